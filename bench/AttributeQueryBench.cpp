@@ -300,8 +300,9 @@ void BM_ScanStatusPattern(benchmark::State& state) {
 void BM_ScanOldMessages(benchmark::State& state) {
   Mailbox::Get();
   RunScan(state, [](auto read, char* value) {
-    ssize_t size = read("user.vandoral.BEOS:TYPE");
-    if (size != 4 + 13 || memcmp(value + 4, "text/x-email", 13) != 0) return false;
+    // A message's type is kept in the desktop's type attribute.
+    ssize_t size = read("user.mime_type");
+    if (size != 12 || memcmp(value, "text/x-email", 12) != 0) return false;
     if (read("user.vandoral.MAIL:when") != 8) return false;
     int32 when;
     memcpy(&when, value + 4, sizeof(when));

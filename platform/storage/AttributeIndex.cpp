@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -161,6 +162,18 @@ struct IndexState {
   bool onlyNoDatabase = false;
   unsigned char onlyHeader[kIndexHeaderSize];
   std::unordered_set<std::pair<int64, int64>, IdentityHash> onlyNodes;
+
+  // The write transaction under way on the main connection: the shared
+  // header and the connection's data version as it began (no other
+  // connection can commit until it ends), and whether it may have given a
+  // node index-only attributes it had none of. A commit that gave none, with
+  // no other connection's commit between, leaves the list of such nodes as
+  // it was, so the list's header is moved on to the commit's instead of the
+  // list being read again at the next write.
+  unsigned char beganHeader[kIndexHeaderSize];
+  int64 beganVersion = 0;
+  bool beganKnown = false;
+  bool onlyMayGrow = false;
 };
 
 IndexState& State() {
@@ -402,8 +415,15 @@ const volatile unsigned char* SharedMemory(sqlite3* db) {
 // halfway through it.
 bool CopyHeader(const volatile unsigned char* shared, unsigned char* header) {
   if (shared == nullptr) return false;
+  // Copied a word at a time (the region is page-aligned): every write of an
+  // attribute asks, so the copy is kept to a dozen loads.
+  static_assert(kIndexHeaderSize % sizeof(uint64_t) == 0, "the header is whole words");
+  const volatile uint64_t* words = reinterpret_cast<const volatile uint64_t*>(shared);
   std::atomic_thread_fence(std::memory_order_acquire);
-  for (size_t i = 0; i < kIndexHeaderSize; i++) header[i] = shared[i];
+  for (size_t i = 0; i < kIndexHeaderSize / sizeof(uint64_t); i++) {
+    uint64_t word = words[i];
+    memcpy(header + i * sizeof(word), &word, sizeof(word));
+  }
   std::atomic_thread_fence(std::memory_order_acquire);
   return memcmp(header, header + kIndexHeaderSize / 2, kIndexHeaderSize / 2) == 0;
 }
@@ -613,6 +633,38 @@ bool Session::NeedsStart() const { return fStatus == B_OK && State().startNeeded
 
 void Session::Started() { State().startNeeded = false; }
 
+namespace {
+
+// The main connection's data version: it changes when another connection
+// has committed since this one last read.
+bool DataVersion(IndexState& state, int64* version) {
+  Statement pragma(state, "PRAGMA data_version");
+  if (pragma.Step() != SQLITE_ROW) return false;
+  *version = pragma.Integer(0);
+  return true;
+}
+
+// After a commit of the main connection that gave no node index-only
+// attributes: when no other connection committed since the transaction
+// began, the list of nodes with index-only attributes read under the
+// header the transaction began with still holds, under the header of this
+// commit.
+void CarryIndexOnlyList(IndexState& state) {
+  unsigned char header[kIndexHeaderSize];
+  int64 version = 0;
+  if (!state.beganKnown || state.onlyMayGrow || state.inherited.load() ||
+      !CopyHeader(state.shared, header) || !DataVersion(state, &version) ||
+      version != state.beganVersion)
+    return;
+  std::lock_guard<std::mutex> hold(state.onlyLock);
+  if (state.onlyLoaded && !state.onlyNoDatabase && !state.onlyInherited.load() &&
+      state.onlyRoot == state.root &&
+      memcmp(state.onlyHeader, state.beganHeader, kIndexHeaderSize) == 0)
+    memcpy(state.onlyHeader, header, kIndexHeaderSize);
+}
+
+}  // namespace
+
 bool Session::Begin() {
   if (fStatus != B_OK) return false;
   IndexState& state = State();
@@ -620,6 +672,9 @@ bool Session::Begin() {
     Statement begin(state, "BEGIN IMMEDIATE");
     if (!begin.Run()) return false;
     state.doomed = false;
+    state.onlyMayGrow = false;
+    state.beganKnown = CopyHeader(state.shared, state.beganHeader) &&
+                       DataVersion(state, &state.beganVersion);
   }
   state.transactionDepth++;
   return true;
@@ -636,7 +691,11 @@ status_t Session::Commit() {
   }
   Statement commit(state, "COMMIT");
   int result = commit.Step();
-  if (result == SQLITE_DONE) return B_OK;
+  if (result == SQLITE_DONE) {
+    sqlite3_reset(commit.Raw());
+    CarryIndexOnlyList(state);
+    return B_OK;
+  }
   Statement rollback(state, "ROLLBACK");
   rollback.Run();
   return result == SQLITE_FULL ? B_DEVICE_FULL : B_IO_ERROR;
@@ -768,6 +827,7 @@ status_t Session::PutAttribute(int64 node, const std::string& name, type_code ty
   upsert.Bind(6, indexOnly ? 1 : 0);
   if (!upsert.Run()) return B_IO_ERROR;
   if (wasIndexOnly != indexOnly) {
+    if (indexOnly) state.onlyMayGrow = true;
     Statement count(state, "UPDATE nodes SET indexonly = indexonly + ?1 WHERE id = ?2");
     count.Bind(1, indexOnly ? 1 : -1);
     count.Bind(2, node);
@@ -952,6 +1012,8 @@ void Session::Replaced(const NodeIdentity& from, const NodeIdentity& to) {
   if (id == 0) return;
   int64 taken = FindNode(to);
   if (taken != 0 && taken != id) DropNode(taken, false);
+  // The row's index-only attributes now belong to another inode.
+  State().onlyMayGrow = true;
   Statement rekey(State(),
                   "UPDATE nodes SET device = ?1, inode = ?2, birth = ?3, changed = 0 WHERE id = ?4");
   rekey.Bind(1, to.device);

@@ -226,7 +226,9 @@ private:
   bool fTaken;
 };
 
-fa::Place PlaceOf(const NodeHandle& node) { return fa::Place{node.fd, node.realPath, false}; }
+fa::Place PlaceOf(const NodeHandle& node) {
+  return fa::Place{node.fd, node.realPath, false, node.untyped};
+}
 
 std::string VirtualPathOf(const NodeHandle& node) {
   return node.virtualPath != nullptr ? *node.virtualPath : std::string();
@@ -365,6 +367,11 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
     folders.emplace(parent, folder);
     return folder;
   };
+  // Whether the node of `change` is no longer at `known`, the path its row has.
+  auto leftPlace = [](const Change& change, const std::string& known) {
+    NodeIdentity there;
+    return IdentityOfPath(known, &there) != B_OK || !there.Matches(change.node);
+  };
   for (size_t i = first; i < end; i++) {
     const Change& change = changes[i];
     switch (change.kind) {
@@ -391,16 +398,24 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
             // the next look at its folder reads what else it holds.
             changed = 0;
           }
-          NodeIdentity there;
           if (id == 0) {
             id = session.MakeNode(change.node, path, folderOf(path));
-          } else if (record.path != path &&
-                     (IdentityOfPath(record.path, &there) != B_OK || !there.Matches(change.node))) {
+          } else if (record.path != path && leftPlace(change, record.path)) {
             // A node with several names keeps the one its row has.
             session.SetNodePlace(id, path, folderOf(path));
           }
           if (id == 0) break;
           row = rows.emplace(change.node, Known{id, path, changed}).first;
+        } else if (change.path != row->second.path && !change.path.empty()) {
+          // The round's first change of the node may have named a place
+          // it had left (moved behind the layer's back) and found it
+          // nowhere; a later one opened where it is now puts the row there.
+          NodeIdentity now;
+          if (IdentityOfPath(change.path, &now) == B_OK && now.Matches(change.node) &&
+              leftPlace(change, row->second.path)) {
+            session.SetNodePlace(row->second.id, change.path, folderOf(change.path));
+            row->second.path = change.path;
+          }
         }
         if (session.PutAttribute(row->second.id, change.name, change.type, change.data, false) !=
             B_OK) {
@@ -585,6 +600,23 @@ int64 NoteChange(const std::string& root, const Note& note) {
   return position;
 }
 
+// Notes that the node at `path` is being written (see NoteChange). A node
+// written several times in a row keeps its first note, which is found
+// without making a new one: a message's attributes are written one call
+// after another.
+int64 NoteWrite(const std::string& root, const NodeIdentity& node, const std::string& path) {
+  StoreState& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.queueLock);
+    if (state.stopped) return -1;
+    if (state.journalRoot == root) {
+      int64 last = state.journal.LastWrite(node, path);
+      if (last >= 0) return state.writingNote = last;
+    }
+  }
+  return NoteChange(root, Note{Note::Kind::Wrote, node, {}, path, {}});
+}
+
 // Ends the write under way: its note is the queue's now, or not needed.
 class WritingNote {
 public:
@@ -681,7 +713,8 @@ bool MakeRoom(const std::string& root, const NodeHandle& node, const std::string
   size_t evicted = 0;
   for (const auto& candidate : sizes) {
     if (evicted >= kMaxEvictions || candidate.second <= data.size() + 4) break;
-    if (candidate.first == name) continue;
+    // The type stays: the desktop's programs read it from the node.
+    if (candidate.first == name || candidate.first == fa::kTypeName) continue;
     AttributeValue value;
     if (fa::Get(PlaceOf(node), candidate.first, &value) != fa::Outcome::Done) continue;
     if (KeepInIndex(root, node, candidate.first, value.type, value.data, ENOSPC) != B_OK)
@@ -813,7 +846,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
   bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
   WritingNote writing;
   int64 note = -1;
-  if (!indexOnly) note = NoteChange(root, Note{Note::Kind::Wrote, node.identity, {}, path, {}});
+  if (!indexOnly) note = NoteWrite(root, node.identity, path);
   int error = 0;
   fa::Outcome outcome = fa::Set(PlaceOf(node), name, type, value.data(), value.size(), &error);
   if (outcome == fa::Outcome::NotKept && fa::NoRoomError(error) &&
@@ -859,7 +892,7 @@ status_t Remove(const NodeHandle& node, const char* name) {
   bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
   WritingNote writing;
   int64 note = -1;
-  if (!indexOnly) note = NoteChange(root, Note{Note::Kind::Wrote, node.identity, {}, path, {}});
+  if (!indexOnly) note = NoteWrite(root, node.identity, path);
   int error = 0;
   fa::Outcome outcome = fa::Remove(PlaceOf(node), name, &error);
   if (outcome == fa::Outcome::Failed) return StatusForErrno(error);

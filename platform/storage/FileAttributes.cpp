@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "StorageDefs.h"
+#include "TypeConstants.h"
 #include "private/AttributeStore.h"
 
 namespace storage_detail {
@@ -13,6 +15,7 @@ namespace file_attributes {
 
 const char kPrefix[] = "user.vandoral.";
 static_assert(sizeof(kPrefix) - 1 == kPrefixLength, "the prefix's length");
+const char kTypeName[] = "BEOS:TYPE";
 
 namespace {
 
@@ -63,6 +66,26 @@ ssize_t ListRaw(const Place& place, char* buffer, size_t size) {
   return listxattr(place.path, buffer, size);
 }
 
+int RemoveRaw(const Place& place, const char* name) {
+  if (place.fd >= 0) return fremovexattr(place.fd, name);
+  if (place.noFollow) return lremovexattr(place.path, name);
+  return removexattr(place.path, name);
+}
+
+// The desktop's copy of the file's type.
+const char kDesktopType[] = "user.mime_type";
+
+// Whether a value of the type attribute is the desktop's copy's text with
+// its zero: a MIME string in lower case, with no other zero.
+bool DesktopCopyHolds(type_code type, const void* data, size_t length) {
+  if (type != B_MIME_STRING_TYPE || length < 2) return false;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  if (bytes[length - 1] != 0) return false;
+  for (size_t i = 0; i + 1 < length; i++)
+    if (bytes[i] == 0 || (bytes[i] >= 'A' && bytes[i] <= 'Z')) return false;
+  return true;
+}
+
 // The outcome of a failed call with `error`.
 Outcome Failure(int error, int* errorOut) {
   if (errorOut != nullptr) *errorOut = error;
@@ -110,6 +133,35 @@ void ForSuiteNames(const Names& names, Each each) {
       each(std::string(full + kPrefixLength, length - kPrefixLength), full);
     at += length + 1;
   }
+}
+
+// Whether the listed names hold the desktop's copy of the type and not the
+// suite's own: the type then is read from the desktop's copy.
+bool TypeInDesktopCopyOnly(const Names& names) {
+  bool desktop = false;
+  for (size_t at = 0; at < names.size;) {
+    const char* full = names.data + at;
+    size_t length = strnlen(full, names.size - at);
+    if (length == kPrefixLength + sizeof(kTypeName) - 1 && memcmp(full, kPrefix, kPrefixLength) == 0 &&
+        memcmp(full + kPrefixLength, kTypeName, sizeof(kTypeName) - 1) == 0)
+      return false;
+    if (length == sizeof(kDesktopType) - 1 && memcmp(full, kDesktopType, length) == 0) desktop = true;
+    at += length + 1;
+  }
+  return desktop;
+}
+
+// Reads the type from the desktop's copy: its text and a zero, as a MIME
+// string.
+Outcome GetDesktopType(const Place& place, AttributeValue* value, int* error) {
+  char text[B_MIME_TYPE_LENGTH + 1];
+  ssize_t size = GetRaw(place, kDesktopType, text, sizeof(text) - 1);
+  if (size < 0) return Failure(errno, error);
+  if (size == 0) return Outcome::Missing;
+  value->type = B_MIME_STRING_TYPE;
+  value->data.assign(text, static_cast<size_t>(size));
+  value->data.push_back('\0');
+  return Outcome::Done;
 }
 
 // Decodes a stored value: the type code, then the bytes.
@@ -167,6 +219,7 @@ Outcome Get(const Place& place, const std::string& name, AttributeValue* value, 
   if (!xattr.Fits()) return Outcome::Missing;
   char* buffer = ValueBuffer();
   ssize_t size = GetValue(place, xattr.c_str(), buffer);
+  if (size < 0 && errno == ENODATA && name == kTypeName) return GetDesktopType(place, value, error);
   if (size < 0) return Failure(errno, error);
   // A value too short for its type code is no value of the suite's.
   return Decode(buffer, static_cast<size_t>(size), value) ? Outcome::Done : Outcome::Missing;
@@ -177,6 +230,15 @@ Outcome Set(const Place& place, const std::string& name, type_code type, const v
   XattrName xattr(name);
   if (!xattr.Fits()) return Failure(ERANGE, error);
   if (length > kMaxValueSize - 4) return Failure(E2BIG, error);
+  const bool typeName = name == kTypeName;
+  if (typeName && DesktopCopyHolds(type, data, length)) {
+    // The desktop's copy alone; an older copy of the suite's would win, so
+    // it goes, unless the node is known to have none.
+    if (SetRaw(place, kDesktopType, data, length - 1) != 0) return Failure(errno, error);
+    if (!place.untyped && RemoveRaw(place, xattr.c_str()) != 0 && errno != ENODATA)
+      return Failure(errno, error);
+    return Outcome::Done;
+  }
   char* buffer = ValueBuffer();
   buffer[0] = static_cast<char>(type >> 24);
   buffer[1] = static_cast<char>(type >> 16);
@@ -184,16 +246,35 @@ Outcome Set(const Place& place, const std::string& name, type_code type, const v
   buffer[3] = static_cast<char>(type);
   if (length > 0) memcpy(buffer + 4, data, length);
   if (SetRaw(place, xattr.c_str(), buffer, length + 4) != 0) return Failure(errno, error);
+  if (typeName) {
+    // The desktop's copy in lower case, as the desktop's programs expect;
+    // the suite's own copy wins, so a copy that cannot be written loses
+    // nothing.
+    size_t text = strnlen(static_cast<const char*>(data), length);
+    for (size_t i = 0; i < text; i++) {
+      char c = buffer[4 + i];
+      buffer[4 + i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (text > 0) SetRaw(place, kDesktopType, buffer + 4, text);
+  }
   return Outcome::Done;
 }
 
 Outcome Remove(const Place& place, const std::string& name, int* error) {
   XattrName xattr(name);
   if (!xattr.Fits()) return Outcome::Missing;
-  int result = place.fd >= 0     ? fremovexattr(place.fd, xattr.c_str())
-               : place.noFollow ? lremovexattr(place.path, xattr.c_str())
-                                : removexattr(place.path, xattr.c_str());
-  return result == 0 ? Outcome::Done : Failure(errno, error);
+  if (name == kTypeName) {
+    // Both copies of the type go.
+    int ownError = RemoveRaw(place, xattr.c_str()) == 0 ? 0 : errno;
+    int desktopError = RemoveRaw(place, kDesktopType) == 0 ? 0 : errno;
+    if (ownError == 0 || desktopError == 0) {
+      if (ownError != 0 && ownError != ENODATA) return Failure(ownError, error);
+      if (desktopError != 0 && desktopError != ENODATA) return Failure(desktopError, error);
+      return Outcome::Done;
+    }
+    return Failure(ownError != ENODATA ? ownError : desktopError, error);
+  }
+  return RemoveRaw(place, xattr.c_str()) == 0 ? Outcome::Done : Failure(errno, error);
 }
 
 Outcome List(const Place& place, std::vector<std::string>* names, int* error) {
@@ -202,6 +283,7 @@ Outcome List(const Place& place, std::vector<std::string>* names, int* error) {
   Outcome outcome = AllNames(place, &all, error);
   if (outcome != Outcome::Done) return outcome;
   ForSuiteNames(all, [names](std::string name, const char*) { names->push_back(std::move(name)); });
+  if (TypeInDesktopCopyOnly(all)) names->emplace_back(kTypeName);
   return Outcome::Done;
 }
 
@@ -215,6 +297,10 @@ Outcome ListWithSizes(const Place& place, std::vector<std::pair<std::string, siz
     ssize_t size = GetRaw(place, full, nullptr, 0);
     if (size >= 0) names->emplace_back(std::move(name), static_cast<size_t>(size));
   });
+  if (TypeInDesktopCopyOnly(all)) {
+    ssize_t size = GetRaw(place, kDesktopType, nullptr, 0);
+    if (size > 0) names->emplace_back(kTypeName, static_cast<size_t>(size));
+  }
   return Outcome::Done;
 }
 
@@ -231,6 +317,9 @@ Outcome GetAll(const Place& place, std::vector<std::pair<std::string, AttributeV
     if (size >= 0 && Decode(buffer, static_cast<size_t>(size), &value))
       values->emplace_back(std::move(name), std::move(value));
   });
+  AttributeValue type;
+  if (TypeInDesktopCopyOnly(all) && GetDesktopType(place, &type, nullptr) == Outcome::Done)
+    values->emplace_back(kTypeName, std::move(type));
   return Outcome::Done;
 }
 
@@ -239,7 +328,7 @@ bool HasAny(const Place& place) {
   if (AllNames(place, &all, nullptr) != Outcome::Done) return false;
   bool found = false;
   ForSuiteNames(all, [&found](const std::string&, const char*) { found = true; });
-  return found;
+  return found || TypeInDesktopCopyOnly(all);
 }
 
 bool CopyAll(int fromFd, int toFd) {

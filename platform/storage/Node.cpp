@@ -17,6 +17,7 @@
 #include "PathMapping.h"
 #include "StorageDefs.h"
 #include "private/AttributeStore.h"
+#include "private/FileAttributes.h"
 #include "private/StoragePrivate.h"
 
 using namespace storage_detail;
@@ -67,7 +68,29 @@ status_t BNode::OpenNode(const std::string& virtualPath, int openFlags, mode_t c
   status_t status = CheckLengths(virtualPath);
   if (status != B_OK) return fStatus = status;
   std::string real = PathMapping::ToReal(virtualPath);
-  fFd = open(real.c_str(), openFlags | O_CLOEXEC, createMode);
+  const bool mayCreate = (openFlags & O_CREAT) != 0;
+  if (mayCreate && (openFlags & O_EXCL) == 0 && (openFlags & O_ACCMODE) != O_RDONLY) {
+    // Made here, or opened as it is: a file this open makes is known to
+    // have no attributes, which spares its first type a call. Should the
+    // file come and go between the tries, it is opened as open(2) would.
+    // (Only for writing: open(2) refuses a folder then, with or without
+    // O_CREAT.)
+    for (int tries = 0; tries < 3 && fFd < 0; tries++) {
+      fFd = open(real.c_str(), openFlags | O_EXCL | O_CLOEXEC, createMode);
+      if (fFd >= 0) {
+        fUntyped = true;
+        break;
+      }
+      if (errno != EEXIST) break;
+      fFd = open(real.c_str(), (openFlags & ~O_CREAT) | O_CLOEXEC);
+      if (fFd < 0 && errno != ENOENT) break;
+    }
+    if (fFd < 0 && (errno == EEXIST || errno == ENOENT))
+      fFd = open(real.c_str(), openFlags | O_CLOEXEC, createMode);
+  } else {
+    fFd = open(real.c_str(), openFlags | O_CLOEXEC, createMode);
+    fUntyped = fFd >= 0 && mayCreate;
+  }
   if (fFd < 0) return fStatus = StatusForErrno(errno);
   fPath = virtualPath;
   fPathOnly = (openFlags & O_PATH) != 0;
@@ -80,6 +103,7 @@ void BNode::CloseNode() {
   fFd = -1;
   fAttrFd = -1;
   fPathOnly = false;
+  fUntyped = false;
   fDevice = -1;
   fInode = -1;
   fBirth = 0;
@@ -114,6 +138,7 @@ status_t BNode::GetHandle(NodeHandle* handle, char* procPath) const {
   status_t status = GetIdentity(&handle->identity);
   if (status != B_OK) return status;
   handle->virtualPath = &fPath;
+  handle->untyped = fUntyped;
   if (fAttrFd >= 0) {
     handle->fd = fAttrFd;
   } else if (fPathOnly) {
@@ -203,6 +228,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
   status = attribute_store::Write(handle, name, type, offset, buffer, length);
+  // Typed now (or maybe, should the write have failed halfway).
+  if (strcmp(name != nullptr ? name : "", file_attributes::kTypeName) == 0) fUntyped = false;
   if (status != B_OK) return status;
   return static_cast<ssize_t>(length);
 }

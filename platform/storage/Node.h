@@ -80,10 +80,12 @@ public:
   BNode& operator=(const BNode& node);
 
 protected:
-  friend class BNodeInfo;  // reads the node's path and descriptors (picture, desktop type)
+  friend class BNodeInfo;  // reads the node's path (picture)
 
   // Opens the node at a virtual path with open(2) flags; symbolic links are
   // followed. Subclasses pass the flags their kind needs.
+  // With O_CREAT and without O_EXCL, the node tells whether this open made
+  // the file, which then has no attributes yet.
   status_t OpenNode(const std::string& virtualPath, int openFlags, mode_t createMode = 0644);
   void CloseNode();
   status_t SetTimes(const struct timespec times[2]) override;
@@ -108,6 +110,7 @@ private:
   size_t fNextAttr = 0;
   bool fAttrsListed = false;
   bool fPathOnly = false;  // fFd is an O_PATH descriptor
+  bool fUntyped = false;   // made by this node's open and not typed since
   mutable int fAttrFd = -1;
   mutable int64 fDevice = -1;
   mutable int64 fInode = -1;

@@ -1,13 +1,9 @@
-// BNodeInfo over the node's "BEOS:TYPE" attribute, stored as a MIME string
-// with its terminating zero. The type is also given to the file's
+// BNodeInfo over the node's "BEOS:TYPE" attribute, a MIME string with its
+// terminating zero. The attribute store keeps it in the file's
 // "user.mime_type" extended attribute, where the desktop's programs look
 // for a file's type.
 #include "NodeInfo.h"
 
-#include <sys/xattr.h>
-
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,39 +11,11 @@
 #include "Bitmap.h"
 #include "Entry.h"
 #include "Node.h"
-#include "PathMapping.h"
 #include "TrackerIcons.h"
 #include "TypeConstants.h"
 
 namespace {
 const char kTypeAttribute[] = "BEOS:TYPE";
-const char kDesktopTypeAttribute[] = "user.mime_type";
-
-// Keeps the desktop's copy of the type in step, MIME types being written in
-// lower case there; a file system without user attributes simply has none.
-// `fd` is a descriptor of the node that takes extended attributes, or -1 to
-// reach the node by its path.
-void SetDesktopType(int fd, const std::string& virtualPath, const char* type) {
-  std::string real;
-  if (fd < 0) {
-    real = PathMapping::ToReal(virtualPath);
-    if (real.empty()) return;
-  }
-  if (type == nullptr) {
-    if (fd >= 0)
-      fremovexattr(fd, kDesktopTypeAttribute);
-    else
-      removexattr(real.c_str(), kDesktopTypeAttribute);
-    return;
-  }
-  std::string lower(type);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (fd >= 0)
-    fsetxattr(fd, kDesktopTypeAttribute, lower.data(), lower.size(), 0);
-  else
-    setxattr(real.c_str(), kDesktopTypeAttribute, lower.data(), lower.size(), 0);
-}
 }  // namespace
 
 BNodeInfo::BNodeInfo() : fNode(nullptr), fStatus(B_NO_INIT) {}
@@ -85,25 +53,14 @@ status_t BNodeInfo::GetType(char* type) const {
 
 status_t BNodeInfo::SetType(const char* type) {
   if (fStatus != B_OK) return B_NO_INIT;
-  // The node's own descriptor where it takes extended attributes (asked
-  // after the store's call, which opens one for a node opened by path only):
-  // no second walk of the path.
-  auto desktopTypeFd = [this]() {
-    if (fNode->fAttrFd >= 0) return fNode->fAttrFd;
-    return fNode->fPathOnly ? -1 : fNode->fFd;
-  };
   if (type == nullptr) {
     status_t status = fNode->RemoveAttr(kTypeAttribute);
-    if (status == B_OK || status == B_ENTRY_NOT_FOUND)
-      SetDesktopType(desktopTypeFd(), fNode->fPath, nullptr);
     return status == B_ENTRY_NOT_FOUND ? B_OK : status;
   }
   size_t length = strlen(type);
   if (length >= B_MIME_TYPE_LENGTH) return B_BAD_VALUE;
   ssize_t written = fNode->WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0, type, length + 1);
-  if (written < 0) return static_cast<status_t>(written);
-  SetDesktopType(desktopTypeFd(), fNode->fPath, type);
-  return B_OK;
+  return written < 0 ? static_cast<status_t>(written) : B_OK;
 }
 
 status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size which) const {

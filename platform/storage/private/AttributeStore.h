@@ -95,6 +95,8 @@ struct NodeHandle {
   int fd = -1;
   const char* realPath = nullptr;
   const std::string* virtualPath = nullptr;
+  // Made by the caller's open and not typed since (see file_attributes).
+  bool untyped = false;
 };
 
 namespace attribute_store {

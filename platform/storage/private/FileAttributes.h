@@ -8,6 +8,13 @@
 // attribute's type code (four bytes, most significant first, so that
 // 'CSTR' reads as "CSTR" in a listing) followed by the attribute's bytes.
 // Extended attributes of other names are other programs' and are left alone.
+//
+// The file's type, "BEOS:TYPE", is kept where the desktop's programs look
+// for it, in "user.mime_type" (the type's text, lower case, no zero), and
+// only where that loses something (capitals, another type code) also in
+// "user.vandoral.BEOS:TYPE" as any other attribute; that one wins when
+// both are there (files typed before the desktop's copy stood for the type
+// have both). So a typed file takes one extended attribute for its type.
 #ifndef PLATFORM_STORAGE_FILE_ATTRIBUTES_H
 #define PLATFORM_STORAGE_FILE_ATTRIBUTES_H
 
@@ -36,6 +43,10 @@ struct Place {
   int fd = -1;
   const char* path = nullptr;
   bool noFollow = false;
+  // The node is known to have no "user.vandoral.BEOS:TYPE" (it was made by
+  // the caller's open and not typed since): a type written in the desktop's
+  // attribute alone then has no older copy of the suite's to take away.
+  bool untyped = false;
 };
 
 // What a call found, beside success: the attribute is missing, the value
@@ -74,6 +85,9 @@ bool UnsupportedError(int error);
 // Whether an errno of a write means the node's room for extended
 // attributes is full (the value might fit once others left).
 bool NoRoomError(int error);
+
+// The name of the file's type attribute, which is kept as described above.
+extern const char kTypeName[];
 
 // Copies every extended attribute of the suite from one node to another
 // (both open); false when one could not be copied.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "StorageDefs.h"
 #include "TemporaryRoot.h"
 #include "TypeConstants.h"
+#include "private/AttributeIndex.h"
 #include "private/AttributeStore.h"
 
 namespace {
@@ -81,6 +83,16 @@ protected:
       paths.push_back(path.Path());
     }
     return paths;
+  }
+
+  // Runs `work` in a child of fork(): true when it answered true there.
+  static bool InChild(const std::function<bool()>& work) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   static std::vector<std::string> Names(BNode* node) {
@@ -542,6 +554,36 @@ TEST_F(AttributeTest, ABatchPutsEachMovedNodesRowRightAtItsFirstWrite) {
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
+// A node written, moved behind the layer's back and written again where it
+// is now, all while the index thread is held off (this thread holds the
+// index), so that one round of the thread takes both writes: the first names
+// a place the node has left and no open descriptor leads to it any more, the
+// second the place it has now, which the node's row must end up with.
+TEST_F(AttributeTest, ARoundThatMeetsAMovedNodesOldPlaceFirstKeepsItsNewOne) {
+  // The index is made (and its first walk of the tree done) beforehand.
+  MakeFile("/boot/mail/in/other");
+  {
+    BNode other("/boot/mail/in/other");
+    WriteString(&other, "MAIL:subject", "other");
+  }
+  storage_detail::attribute_store::Settle();
+  MakeFile("/boot/mail/in/moved");
+  {
+    storage_detail::attribute_index::Session hold(PathMapping::Root(), false);
+    {
+      BNode there("/boot/mail/in/moved");
+      WriteString(&there, "MAIL:subject", "moved");
+    }
+    ASSERT_EQ(rename(Real("/boot/mail/in/moved").c_str(), Real("/boot/mail/out/moved").c_str()),
+              0);
+    BNode here("/boot/mail/out/moved");
+    WriteString(&here, "MAIL:status", "New");
+  }
+  EXPECT_EQ(Found("MAIL:subject == \"moved\""),
+            std::vector<std::string>{"/boot/mail/out/moved"});
+  EXPECT_EQ(Found("MAIL:status == \"New\""), std::vector<std::string>{"/boot/mail/out/moved"});
+}
+
 // A file removed while a node holds it open, and a new file made at once
 // (which the file system may give the same inode number): the new file has
 // no attributes, and once it has some the old node does not read them.
@@ -579,25 +621,48 @@ TEST_F(AttributeTest, AForkedChildAndItsParentBothUseTheStore) {
   MakeFile("/boot/mail/in/m");
   BNode node("/boot/mail/in/m");
   WriteString(&node, "MAIL:subject", "parent");
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    bool ok = ReadString("/boot/mail/in/m", "MAIL:subject") == "parent";
+  EXPECT_TRUE(InChild([] {
+    if (ReadString("/boot/mail/in/m", "MAIL:subject") != "parent") return false;
     BNode mine("/boot/mail/in/m");
     const char value[] = "child";
-    ok = ok && mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, sizeof(value)) ==
-                   static_cast<ssize_t>(sizeof(value));
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, sizeof(value)) ==
+           static_cast<ssize_t>(sizeof(value));
+  }));
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "child");
   WriteString(&node, "MAIL:subject", "parent again");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "parent again");
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+// A value too large for the node's extended attributes, given by another
+// process (a forked child) while this one knows which nodes have values the
+// index alone holds: a round of this process's index thread that follows
+// (a rename through the layer) does not keep that knowledge as current.
+TEST_F(AttributeTest, AnotherProcesssIndexOnlyValueIsListedAfterThisProcesssNextRound) {
+  MakeFile("/boot/mail/in/m");
+  MakeFile("/boot/mail/in/other");
+  BNode node("/boot/mail/in/m");
+  WriteString(&node, "MAIL:subject", "parent");
+  {
+    BNode other("/boot/mail/in/other");
+    WriteString(&other, "MAIL:subject", "other");
+  }
+  EXPECT_EQ(Found("MAIL:subject == \"parent\""), std::vector<std::string>{"/boot/mail/in/m"});
+  EXPECT_EQ(Names(&node), std::vector<std::string>{"MAIL:subject"});
+  const std::string big(300000, 'b');
+  ASSERT_TRUE(InChild([&big] {
+    BNode mine("/boot/mail/in/m");
+    return mine.WriteAttr("big", B_RAW_TYPE, 0, big.data(), big.size()) ==
+           static_cast<ssize_t>(big.size());
+  }));
+  BEntry other("/boot/mail/in/other");
+  ASSERT_EQ(other.Rename("/boot/mail/out/other"), B_OK);
+  EXPECT_EQ(Found("MAIL:subject == \"other\""), std::vector<std::string>{"/boot/mail/out/other"});
+  EXPECT_EQ(Names(&node), (std::vector<std::string>{"MAIL:subject", "big"}));
+  std::string back(big.size(), 'x');
+  EXPECT_EQ(node.ReadAttr("big", B_RAW_TYPE, 0, &back[0], back.size()),
+            static_cast<ssize_t>(big.size()));
+  EXPECT_EQ(back, big);
 }
 
 // A node that has read its values reads them again at once; values that
@@ -631,18 +696,11 @@ TEST_F(AttributeTest, ReadsAgainSeeEveryChangeMadeSince) {
   EXPECT_EQ(read("MAIL:status"), "batched");
 
   for (const char* value : {"from a child", "again from a child"}) {
-    fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(InChild([value] {
       BNode mine("/boot/mail/in/m");
-      bool ok = mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, strlen(value) + 1) ==
-                static_cast<ssize_t>(strlen(value) + 1);
-      _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return mine.WriteAttr("MAIL:status", B_STRING_TYPE, 0, value, strlen(value) + 1) ==
+             static_cast<ssize_t>(strlen(value) + 1);
+    }));
     EXPECT_EQ(read("MAIL:status"), value);
     EXPECT_EQ(read("MAIL:status"), value);
   }

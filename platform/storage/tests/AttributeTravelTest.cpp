@@ -189,20 +189,33 @@ protected:
 
   // The extended attribute as the file holds it, or "<none>".
   static std::string OnFile(const std::string& real, const std::string& name) {
+    return Xattr(real, "user.vandoral." + name);
+  }
+  static std::string Xattr(const std::string& real, const std::string& fullName) {
     char buffer[70000];
-    ssize_t size = lgetxattr(real.c_str(), ("user.vandoral." + name).c_str(), buffer, sizeof(buffer));
+    ssize_t size = lgetxattr(real.c_str(), fullName.c_str(), buffer, sizeof(buffer));
     return size < 0 ? std::string("<none>") : std::string(buffer, static_cast<size_t>(size));
+  }
+  // Whether the file holds the attribute as the suite keeps it: the type in
+  // the desktop's attribute where that holds it whole, the others in their
+  // own.
+  static bool Holds(const std::string& real, const Attribute& a) {
+    if (a.name == "BEOS:TYPE" && OnFile(real, a.name) == "<none>")
+      return a.type == B_MIME_STRING_TYPE && Xattr(real, "user.mime_type") + '\0' == a.value;
+    return OnFile(real, a.name) == Stored(a);
   }
 };
 
 // The files' own extended attributes: one per attribute, named after it,
-// the type code first (most significant byte first), then the value.
+// the type code first (most significant byte first), then the value; the
+// file's type in lower case is the desktop's type attribute alone.
 TEST_F(AttributeTravelTest, EachAttributeIsOneExtendedAttributeOfItsFile) {
   MakeFiles();
   std::string real = Real("/boot/home/mail/in/Lunch on Friday");
   EXPECT_EQ(OnFile(real, "MAIL:status"), std::string("CSTRNew\0", 8));
   EXPECT_EQ(OnFile(real, "MAIL:when"), "TIME" + Bytes<int32>(1700000000));
-  EXPECT_EQ(OnFile(real, "BEOS:TYPE"), "MIMS" + Text("text/x-email"));
+  EXPECT_EQ(OnFile(real, "BEOS:TYPE"), "<none>");
+  EXPECT_EQ(Xattr(real, "user.mime_type"), "text/x-email");
 
   // Another program's extended attributes are not the suite's; one of the
   // suite's written by another program reads as any other.
@@ -214,6 +227,86 @@ TEST_F(AttributeTravelTest, EachAttributeIsOneExtendedAttributeOfItsFile) {
   std::sort(expected.begin(), expected.end(),
             [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
   EXPECT_EQ(Read("/boot/home/mail/in/Lunch on Friday"), expected);
+}
+
+// The file's type: in the desktop's type attribute alone while that holds
+// it whole, else also in the suite's own, which wins; a retype takes the
+// other copy away, files typed before the desktop's copy stood for the type
+// read as they were, and a removed type leaves neither.
+TEST_F(AttributeTravelTest, TheTypeIsKeptInTheDesktopsTypeAttribute) {
+  const std::string path = "/boot/home/mail/in/typed";
+  const std::string real = Real(path);
+  auto type = [&]() {
+    BNode node(path.c_str());
+    attr_info info;
+    char value[B_MIME_TYPE_LENGTH + 1] = {};
+    if (node.GetAttrInfo("BEOS:TYPE", &info) != B_OK) return std::string("<none>");
+    EXPECT_EQ(info.type, static_cast<type_code>(B_MIME_STRING_TYPE));
+    ssize_t size = node.ReadAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, value, sizeof(value) - 1);
+    EXPECT_EQ(size, info.size);
+    return std::string(value, static_cast<size_t>(std::max<ssize_t>(size, 0)));
+  };
+  auto setType = [](BNode* node, const char* to) {
+    ASSERT_EQ(node->WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, to, strlen(to) + 1),
+              static_cast<ssize_t>(strlen(to) + 1)) << to;
+  };
+  struct Step {
+    const char* to;          // written, through the node that made the file or another
+    bool byMaker;
+    const char* own;         // then on the file: the suite's copy ("<none>" when none)
+    const char* desktop;     // the desktop's
+  };
+  const Step steps[] = {
+      {"text/x-email", true, "<none>", "text/x-email"},
+      {"Text/Plain", true, "Text/Plain", "text/plain"},
+      {"text/plain", true, "<none>", "text/plain"},
+      {"Image/PNG", false, "Image/PNG", "image/png"},
+      {"image/png", false, "<none>", "image/png"},
+  };
+  {
+    BFile maker(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ASSERT_EQ(maker.InitCheck(), B_OK);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.to);
+      BNode other(path.c_str());
+      setType(step.byMaker ? static_cast<BNode*>(&maker) : &other, step.to);
+      std::string own = OnFile(real, "BEOS:TYPE");
+      EXPECT_EQ(own == "<none>" ? own : own.substr(4), own == "<none>" ? own : Text(step.own));
+      EXPECT_EQ(own == "<none>", std::string(step.own) == "<none>");
+      EXPECT_EQ(Xattr(real, "user.mime_type"), step.desktop);
+      EXPECT_EQ(type(), Text(step.to));
+    }
+  }
+  // Listed once, and found by a query.
+  std::vector<Attribute> listed = Read(path);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "BEOS:TYPE");
+  EXPECT_EQ(Found("BEOS:TYPE == \"image/png\""), std::vector<std::string>{path});
+
+  // Files typed before: both copies, the suite's read; a type another
+  // program gave the desktop's attribute alone reads as the file's type.
+  const std::string earlier = Real("/boot/home/mail/in/earlier");
+  const std::string other = Real("/boot/home/mail/in/other");
+  ASSERT_EQ(close(open(earlier.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  ASSERT_EQ(close(open(other.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  const std::string stored = "MIMS" + Text("image/x-Vandoral-VellumixDocument");
+  ASSERT_EQ(lsetxattr(earlier.c_str(), "user.vandoral.BEOS:TYPE", stored.data(), stored.size(), 0), 0);
+  ASSERT_EQ(lsetxattr(earlier.c_str(), "user.mime_type", "image/x-vandoral-vellumixdocument", 33, 0), 0);
+  ASSERT_EQ(lsetxattr(other.c_str(), "user.mime_type", "text/html", 9, 0), 0);
+  EXPECT_EQ(Read("/boot/home/mail/in/earlier"),
+            (std::vector<Attribute>{{"BEOS:TYPE", B_MIME_STRING_TYPE, Text("image/x-Vandoral-VellumixDocument")}}));
+  EXPECT_EQ(Read("/boot/home/mail/in/other"),
+            (std::vector<Attribute>{{"BEOS:TYPE", B_MIME_STRING_TYPE, Text("text/html")}}));
+
+  // A removed type leaves neither copy.
+  for (const std::string& file : {path, std::string("/boot/home/mail/in/earlier")}) {
+    BNode node(file.c_str());
+    EXPECT_EQ(node.RemoveAttr("BEOS:TYPE"), B_OK) << file;
+    EXPECT_EQ(Xattr(Real(file), "user.mime_type"), "<none>") << file;
+    EXPECT_EQ(OnFile(Real(file), "BEOS:TYPE"), "<none>") << file;
+    attr_info info;
+    EXPECT_EQ(node.GetAttrInfo("BEOS:TYPE", &info), B_ENTRY_NOT_FOUND) << file;
+  }
 }
 
 // cp -a, rsync -aX, tar --xattrs and a file manager's copy (gio, where it
@@ -535,7 +628,7 @@ TEST_F(AttributeTravelTest, ValuesTheFileSystemCannotKeepStayInTheIndex) {
             [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
   EXPECT_EQ(Read(message), expected);
   for (const Attribute& a : kMessage)
-    EXPECT_EQ(OnFile(Real(message), a.name), Stored(a)) << a.name << " travels with the file";
+    EXPECT_TRUE(Holds(Real(message), a)) << a.name << " travels with the file";
   EXPECT_EQ(OnFile(Real(message), "MAIL:attachment"), "<none>");
   EXPECT_EQ(Found(kMessageQuery), std::vector<std::string>{message});
   EXPECT_EQ(Found("MAIL:attachment == \"hhh*\""), std::vector<std::string>{message});
