@@ -474,9 +474,11 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
   }
   // A menu's window is never blocked: its session only opens over a window
   // the user can use (a modal window's own menus, a modal file panel's
-  // path menu), and hands it the input meant for its menus.
+  // path menu), and hands it the input meant for its menus. Nor is a pop-up
+  // that never takes the keys (a gadget's list, a help bubble): it opens
+  // for the gadget under the pointer, a modal window's own among them.
   if (IsUserInput(message->what) && IsBlockedByModal() &&
-      !interface_private::IsMenuWindow(this)) {
+      !interface_private::IsMenuWindow(this) && (fFlags & B_AVOID_FOCUS) == 0) {
     // A modal window covers this one: its mouse and keys go nowhere, but
     // a press that began before the modal window came still ends.
     if (message->what == B_MOUSE_UP && fMouseView != nullptr) DispatchMouse(message);
