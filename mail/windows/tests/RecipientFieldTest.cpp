@@ -30,6 +30,7 @@
 #include "QVWindow.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
+#include "WaitingChooser.h"
 
 extern std::function<void(const char*, const char*, const char*)> parlec_dest_new_contact;
 
@@ -139,24 +140,12 @@ protected:
     return text;
   }
 
-  // The chooser that waits for an answer. The field's window is passed
-  // over: the test holds its lock while the field waits for the chooser, and
-  // a look at each window under its lock would wait out its time-out there.
   ParlecDestWindow* WaitChooser()
   {
     for (int i = 0; i < 2000; i++) {
-      std::vector<BWindow*> windows;
-      for (int32 w = 0; BWindow* window = be_app->WindowAt(w); w++)
-        if (window != fWindow)
-          windows.push_back(window);
-      for (BWindow* window : windows) {
-        if (!LockWindow(window))
-          continue;
-        auto* chooser = dynamic_cast<ParlecDestWindow*>(window);
-        bool waiting = chooser != nullptr && chooser->wait_sem >= 0;
-        window->Unlock();
-        if (waiting)
-          return chooser;
+      if (ParlecDestWindow* chooser = LockWaitingChooser<ParlecDestWindow>(fWindow)) {
+        chooser->Unlock();
+        return chooser;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
