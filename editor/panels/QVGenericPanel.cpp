@@ -422,6 +422,21 @@ QVGenericPanel::DispatchMessage(BMessage* message, BHandler* handler)
 
 
 bool
+QVGenericPanel::IsOpenDocument(const void* document)
+{
+	if (document == nullptr || qv_dispatcher == nullptr)
+		return document != nullptr;
+	QVList<QVDocument*>* documents = qv_dispatcher->Documents();
+	for (int32 i = 0; documents != nullptr && i < documents->CountItems();
+			i++) {
+		if (static_cast<const void*>(documents->ItemAt(i)) == document)
+			return true;
+	}
+	return false;
+}
+
+
+bool
 QVGenericPanel::ForwardCommandKey(BWindow* window, BMessage* message,
 	const char* kept)
 {

@@ -79,6 +79,12 @@ public:
 	// shortcuts, compared as typed).
 	static bool ForwardCommandKey(BWindow* window, BMessage* message,
 		const char* kept = "");
+	// Whether a document a queued message names is still open: compared
+	// only, never followed. The dispatcher takes a closing document out of
+	// its list with the layers and objects panels locked, so the list cannot
+	// lose it while one of them handles a message. Without a dispatcher the
+	// caller owns the document.
+	static bool IsOpenDocument(const void* document);
 	void FrameMoved(BPoint position) override;
 	void FrameResized(float width, float height) override;
 	void Show() override;

@@ -258,8 +258,12 @@ LayerPanelWindow::MessageReceived(BMessage* message)
 		{
 			void* document = nullptr;
 			void* window = nullptr;
+			// The message may have waited in the queue while its document
+			// closed (the program quitting): the pointers are used only if
+			// the document is still open.
 			if (message->FindPointer("document", &document) != B_OK
-				|| message->FindPointer("window", &window) != B_OK) {
+				|| message->FindPointer("window", &window) != B_OK
+				|| !IsOpenDocument(document)) {
 				break;
 			}
 			fDocument = static_cast<QVDocument*>(document);

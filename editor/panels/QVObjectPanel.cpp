@@ -566,25 +566,6 @@ ObjectPanelWindow::_OpenSubPanel(BMessage* message)
 
 
 bool
-ObjectPanelWindow::_IsOpen(const void* document)
-{
-	// Compared only, never followed. The dispatcher takes a closing document
-	// out of its list with this window locked, so the list cannot lose it
-	// while a message is being handled here. Without a dispatcher the
-	// caller owns the document.
-	if (document == nullptr || qv_dispatcher == nullptr)
-		return document != nullptr;
-	QVList<QVDocument*>* documents = qv_dispatcher->Documents();
-	for (int32 i = 0; documents != nullptr && i < documents->CountItems();
-			i++) {
-		if (static_cast<const void*>(documents->ItemAt(i)) == document)
-			return true;
-	}
-	return false;
-}
-
-
-bool
 ObjectPanelWindow::_WaitingInQueue(uint32 what)
 {
 	BMessageQueue* queue = MessageQueue();
@@ -624,7 +605,7 @@ ObjectPanelWindow::MessageReceived(BMessage* message)
 			if (message->FindPointer("Layer", &layer) == B_OK
 				&& message->FindPointer("Document", &document) == B_OK
 				&& message->FindPointer("Window", &window) == B_OK
-				&& _IsOpen(document)) {
+				&& IsOpenDocument(document)) {
 				SetLayer(static_cast<QVUserLayer*>(layer),
 					static_cast<QVDocument*>(document),
 					static_cast<QVDocumentWindow*>(window), true);

@@ -71,7 +71,6 @@ private:
 	QVObjectLayer* _SelectedObject();
 	QVViewerLayer* _Viewer();
 	// Whether `document` is one of the dispatcher's open documents.
-	bool _IsOpen(const void* document);
 	ObjectListItem* _MakeRow(QVObjectLayer* object);
 	void _EmptyList();
 	void _ShowObject(QVObjectLayer* object);

@@ -576,14 +576,18 @@ QVAppDispatcher::DeleteDocument(QVLayerDocument* document)
 	const int32 index = documents->IndexOf(document);
 	if (index < 0)
 		return;
-	// The objects panel checks the documents its queued messages name
-	// against this list with its lock held: the document leaves the list
-	// under that lock.
+	// The layers and objects panels check the documents their queued
+	// messages name against this list with their locks held: the document
+	// leaves the list under those locks.
+	BWindow* layers = fPanels[1];
+	const bool layersLocked = layers != nullptr && layers->Lock();
 	QVPanelWindow* objects = ObjectPanel();
 	const bool locked = objects != nullptr && objects->Lock();
 	documents->RemoveItem(index);
 	if (locked)
 		objects->Unlock();
+	if (layersLocked)
+		layers->Unlock();
 	if (qv_document.load() == document) {
 		qv_document.store(nullptr);
 		qv_document_window.store(nullptr);

@@ -150,13 +150,20 @@ int32 OstrelWindow::StartingFTP(void* data)
 	added.AddPointer("this", session);
 	if (be_app != nullptr)
 		be_app->PostMessage(&added);
+	// The logon and the first listings run on the window's own worker,
+	// which it joins before it is freed; this thread lets go of the window
+	// here and touches it no more.
+	std::shared_ptr<StartJob> start(job.release());
+	std::string hostPart = split.path.value_or(std::string());
+	bool hasPath = split.path.has_value();
+	session->StartSession([session, start, hostPart, hasPath]() mutable {
+		FormSnapshot& form = start->snapshot;
+		std::string command = session_start::ExpandFireWallCommand(form.fwCommand.c_str(),
+			form.host.c_str(), form.user.c_str(), form.password.c_str(), form.port.c_str());
+		session->Init(hasPath ? Text(hostPart) : nullptr, Text(form.localDir),
+			Text(form.hostDir), Text(form.port), form.useFirewall, Text(form.fwHost),
+			Text(form.fwUser), Text(form.fwPassword), Text(form.fwPort), Text(command));
+	});
 	session->Unlock();
-
-	std::string command = session_start::ExpandFireWallCommand(form.fwCommand.c_str(),
-		form.host.c_str(), form.user.c_str(), form.password.c_str(), form.port.c_str());
-	std::string path = split.path.value_or(std::string());
-	session->Init(split.path ? Text(path) : nullptr, Text(form.localDir), Text(form.hostDir),
-		Text(form.port), form.useFirewall, Text(form.fwHost), Text(form.fwUser),
-		Text(form.fwPassword), Text(form.fwPort), Text(command));
 	return 0;
 }

@@ -9,6 +9,7 @@
 #define DROVI_FTP_WINDOW_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -119,6 +120,12 @@ public:
 	int Init(char* hostDirPart, char* localDirText, char* hostDirText, char* portText,
 		bool firewall, char* firewallHost, char* firewallUser, char* firewallPassword,
 		char* firewallPort, char* firewallCommand);
+	// Runs the session's start (its Init, from a copy of the form it owns)
+	// as one of the window's workers: the window stops the connection and
+	// waits for it before it is freed, so a quit during the logon or the
+	// first listings never frees the window under it. Called with the
+	// window locked, before its first message can quit it.
+	void StartSession(std::function<void()> start);
 
 	// Host and local listings, folder changes.
 	// `knownPath`, when not null, is the host folder the caller has just
@@ -256,7 +263,8 @@ private:
 	void ComputeLayout(float W, float H);
 	float MenuHeight();
 	void ShowPathText(BStringView* view, const char* text);
-	void SpawnWorker(thread_func entry, const char* name, bool transfer);
+	void SpawnWorker(thread_func entry, const char* name, bool transfer,
+		std::function<void()> task = nullptr);
 	void RenamePrompts(BListView* list, const char* title, int replyCode);
 	void RenameLocal(BMessage* message);
 	void ShowSelection(BListView* list, bool host);

@@ -33,6 +33,8 @@ struct WorkerStart {
 	FTPWindow* window;
 	thread_func entry;
 	std::shared_ptr<std::atomic<bool>> done;
+	// Work given as a function instead of an entry taking the window.
+	std::function<void()> task;
 };
 
 // Moves a file or folder within or across file systems, without a shell.
@@ -71,7 +73,10 @@ int32 InRemoteFrame(void* data, void (*operation)(FTPWindow*))
 int32 FTPWindow::RunWorker(void* data)
 {
 	std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(data));
-	start->entry(start->window);
+	if (start->task)
+		start->task();
+	else
+		start->entry(start->window);
 	// An operation that ended without its closing step still ends here, so
 	// the session never stays busy.
 	start->window->EndOperation(false);
@@ -79,10 +84,16 @@ int32 FTPWindow::RunWorker(void* data)
 	return 0;
 }
 
-void FTPWindow::SpawnWorker(thread_func entry, const char* name, bool remote)
+void FTPWindow::StartSession(std::function<void()> start)
+{
+	SpawnWorker(nullptr, "StartingFTP", false, std::move(start));
+}
+
+void FTPWindow::SpawnWorker(thread_func entry, const char* name, bool remote,
+	std::function<void()> task)
 {
 	auto done = std::make_shared<std::atomic<bool>>(false);
-	WorkerStart* start = new WorkerStart{this, entry, done};
+	WorkerStart* start = new WorkerStart{this, entry, done, std::move(task)};
 	thread_id id = spawn_thread(RunWorker, name, 10, start);
 	if (id < 0) {
 		delete start;

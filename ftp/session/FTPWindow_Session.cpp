@@ -75,6 +75,10 @@ std::string FTPWindow::BlockCopy(const char* text, size_t size)
 
 void FTPWindow::Alert(const char* text)
 {
+	// A closing window asks nothing: it waits for the worker that would ask,
+	// and a question it cannot answer would hold the close for ever.
+	if (fClosing)
+		return;
 	BAlert* alert = new BAlert("", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 	alert->Go();
 }

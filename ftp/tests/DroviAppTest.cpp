@@ -82,6 +82,14 @@ protected:
 
 	FTPWindow* FindSession() { return FindWindowOf<FTPWindow>(); }
 
+	// Waits until the session's start has ended: the form's start thread
+	// hands the logon and the first listings to a worker of the session.
+	void WaitForStart(FTPWindow* session)
+	{
+		fForm->WaitForStarts();
+		session->WaitForWorkers();
+	}
+
 	TempDir fRoot{"drovi-app"};
 	OstrelApplication* fApplication = nullptr;
 	OstrelWindow* fForm = nullptr;
@@ -114,8 +122,7 @@ TEST_F(DroviLaunchTest, QuickLaunchFileConnectsListsDownloadsAndLogsOut)
 	FTPWindow* session = FindSession();
 	ASSERT_NE(nullptr, session);
 	BMessenger sessionMessenger(session);
-	// The start thread ends once the logon and the first listings are done.
-	fForm->WaitForStarts();
+	WaitForStart(session);
 	ASSERT_TRUE(session->LoggedOn());
 	ASSERT_TRUE(WaitForCondition([&] { return !session->IsBusy(); }, 30000000));
 	session->WaitForWorkers();
@@ -192,7 +199,7 @@ TEST_F(DroviRelativeLaunchTest, AFileNamedFromTheShellsFolderOpens)
 	FTPWindow* session = FindSession();
 	ASSERT_NE(nullptr, session);
 	BMessenger sessionMessenger(session);
-	fForm->WaitForStarts();
+	WaitForStart(session);
 	ASSERT_TRUE(session->LoggedOn());
 	ASSERT_TRUE(WaitForCondition([&] { return !session->IsBusy(); }, 30000000));
 	session->WaitForWorkers();
@@ -315,7 +322,7 @@ TEST_F(DroviSecondStartTest, SecondStartHandsItsQuickLaunchFileToTheRunningDrovi
 	FTPWindow* session = FindSession();
 	ASSERT_NE(nullptr, session);
 	BMessenger sessionMessenger(session);
-	fForm->WaitForStarts();
+	WaitForStart(session);
 	ASSERT_TRUE(session->LoggedOn());
 	ASSERT_TRUE(WaitForCondition([&] { return !session->IsBusy(); }, 30000000));
 	session->WaitForWorkers();

@@ -52,6 +52,8 @@ protected:
 			QVUserLayer* layer = Child(i);
 			layer->SelectUserLayer(i == 1, 0);
 		}
+		// Open, as the dispatcher lists each open document.
+		fPanelDispatcher.Documents()->AddItem(fDocument);
 		fWindow = new RecordingWindow(fDocument, QVRect<int32>(0, 0, 99, 99), 0);
 		fPanel = new LayerPanelWindow(280, QV_PANEL_LEFT);
 		fPanelDispatcher.panel = fPanel;
@@ -67,6 +69,8 @@ protected:
 	void TearDown() override
 	{
 		fPanelDispatcher.panel = nullptr;
+		fPanelDispatcher.Documents()->RemoveItem(
+			fPanelDispatcher.Documents()->IndexOf(fDocument));
 		BWindow* panel = fPanel;
 		if (panel->Lock())
 			panel->Quit();
@@ -103,6 +107,30 @@ TEST_F(LayerPanelWindowTest, ListsTheLayersTopFirstWithTheSelectedOneCurrent)
 		EXPECT_EQ(1, fPanel->List()->CurrentSelection());
 	});
 	EXPECT_GE(fPanelDispatcher.posted.Count('SLay'), 1);
+}
+
+
+// A document selected while the panel was busy may close before the panel
+// reads the notice (the program quitting): the notice is passed over, and
+// the panel keeps the document it shows.
+TEST_F(LayerPanelWindowTest, ASelectionOfADocumentClosedMeanwhileIsPassedOver)
+{
+	QVLayerDocument* closing = WhiteDocument(QVRect<int32>(0, 0, 49, 49), &fTools);
+	auto* closingWindow = new RecordingWindow(closing, QVRect<int32>(0, 0, 49, 49), 0);
+	ASSERT_TRUE(fPanel->Lock());
+	BMessage select('dSel');
+	select.AddPointer("document", closing);
+	select.AddPointer("window", closingWindow);
+	fPanel->PostMessage(&select);
+	delete closingWindow;
+	delete closing;
+	fPanel->Unlock();
+	ASSERT_TRUE(SyncLooper(fPanel));
+	Locked(fPanel, [&] {
+		ASSERT_EQ(3, fPanel->List()->CountItems());
+		for (int32 i = 0; i < 3; i++)
+			EXPECT_EQ(Child(2 - i), Row(i)->Layer()) << i;
+	});
 }
 
 

@@ -38,7 +38,8 @@ protected:
 
 	void TearDown() override
 	{
-		if (FTPWindow* session = Session())
+		FTPWindow* session = fWaitForSessionAtEnd ? Session() : nullptr;
+		if (session != nullptr)
 			session->WaitForWorkers();
 		fJourney.reset();
 		PlatformTest::TearDown();
@@ -99,6 +100,24 @@ protected:
 	// lists the server's file (NULL, and a failure, otherwise).
 	FTPWindow* Connect()
 	{
+		FTPWindow* session = ConnectTo(fServer.PortText());
+		// The logon and the first listing are the session's own threads'
+		// work with the server; until their end the session takes no
+		// other command (the logout among them).
+		if (session == nullptr
+			|| !fJourney->WaitFor([&] {
+				   return Lists(session, session->HostFileList(), "hello.txt")
+					   && !session->IsBusy();
+			   }, "the server's file in the session's list, the session idle"))
+			return nullptr;
+		return session;
+	}
+
+	// The form filled and sent as Connect does, for a server on `port` (and
+	// the client folder `localFolder` when given); the session window once
+	// it is shown, its logon and listings maybe still under way.
+	FTPWindow* ConnectTo(const std::string& port, const std::string& localFolder = "")
+	{
 		Journey& user = *fJourney;
 		BWindow* form = user.Window("Drovi 1.0");
 		BView* host = form != nullptr ? user.View(form, "serveur") : nullptr;
@@ -107,13 +126,17 @@ protected:
 		EXPECT_TRUE(user.Click(host, BPoint(150, 10)));
 		EXPECT_TRUE(user.Type("127.0.0.1\tanonymous\tnobody@"));
 		// On past the password: the two mirror buttons, the mirror list,
-		// the client and server folders, then the port field, whose text
-		// Tab selects; then the passive check box, which Space turns on
-		// (the data connections then go to the server's ports, never to
-		// fixed ones here).
-		for (int i = 0; i < 6; i++)
+		// the client folder (typed when given) and the server folder, then
+		// the port field, whose text Tab selects; then the passive check
+		// box, which Space turns on (the data connections then go to the
+		// server's ports, never to fixed ones here).
+		for (int i = 0; i < 3; i++)
 			EXPECT_TRUE(user.Press(B_TAB));
-		EXPECT_TRUE(user.Type(fServer.PortText()));
+		if (!localFolder.empty())
+			EXPECT_TRUE(user.Type(localFolder));
+		for (int i = 0; i < 3; i++)
+			EXPECT_TRUE(user.Press(B_TAB));
+		EXPECT_TRUE(user.Type(port));
 		EXPECT_TRUE(user.Press(B_TAB));
 		EXPECT_TRUE(user.Press(' '));
 		// Enter presses "Connect", the form's default button.
@@ -127,17 +150,14 @@ protected:
 			ADD_FAILURE() << "no session window";
 			return nullptr;
 		}
-		// The logon and the first listing are the session's own threads'
-		// work with the server; until their end the session takes no
-		// other command (the logout among them).
-		if (!user.WaitFor([&] {
-				return Lists(session, session->HostFileList(), "hello.txt") && !session->IsBusy();
-			}, "the server's file in the session's list, the session idle"))
-			return nullptr;
 		return session;
 	}
 
 	TempDir fRoot{"drovi-journey"};
+	// Whether the end of the test waits for the session's workers before
+	// the program quits; a test of a quit in the middle of their work
+	// turns it off.
+	bool fWaitForSessionAtEnd = true;
 	FtpTestServer fServer;
 	std::unique_ptr<Journey> fJourney;
 };

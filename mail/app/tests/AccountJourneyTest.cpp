@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kPassword[] = "Journey-pw5";
+const char kJourneyPassword[] = "Journey-pw5";
 
 std::string Message(const std::string& subject)
 {
@@ -79,7 +79,7 @@ protected:
     ASSERT_TRUE(TypeOver(editor->account_name->TextObject(), name));
     ASSERT_TRUE(TypeOver(editor->email->TextObject(), "alice@example.org"));
     ASSERT_TRUE(TypeOver(editor->login->TextObject(), "alice"));
-    ASSERT_TRUE(TypeOver(editor->password->TextObject(), kPassword));
+    ASSERT_TRUE(TypeOver(editor->password->TextObject(), kJourneyPassword));
     ASSERT_TRUE(ClickTab(editor->tabs, ParlecSaisieMailAccountWindow::kServers));
     if (imap) {
       // The cycle's button steps it from POP3 to IMAP.
@@ -134,14 +134,14 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
   dovecot.EnableImap();
-  dovecot.AddUser("alice", kPassword);
+  dovecot.AddUser("alice", kJourneyPassword);
   for (const char* subject : {"One", "Two", "Three"})
     dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
   dovecot.AddFolder("alice", "Archive");
   ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
   // Only Archive is subscribed, as on a new account: INBOX, which the
   // server lists under LSUB only once subscribed, must show all the same.
-  ASSERT_TRUE(dovecot.Imap("alice", kPassword, {"a SUBSCRIBE Archive"}));
+  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE Archive"}));
 
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();
@@ -155,7 +155,7 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   EXPECT_STREQ("127.0.0.1", record->IMAP_server.Text());
   EXPECT_EQ(dovecot.ImapPort(), record->IMAP_port);
   EXPECT_STREQ("alice", record->account.Text());
-  EXPECT_STREQ(kPassword, record->password.Text());
+  EXPECT_STREQ(kJourneyPassword, record->password.Text());
 
   // The tree shows the account's row; its menu connects.
   ParlecFolderList* folders = mails->view->liste_dossiers;
@@ -219,7 +219,7 @@ TEST_F(AccountJourneyTest, APOP3AccountMadeInTheWindowsFetchesIntoIn)
   if (!DovecotServer::Available())
     GTEST_SKIP() << "dovecot is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  dovecot.AddUser("alice", kPassword);
+  dovecot.AddUser("alice", kJourneyPassword);
   dovecot.AddMessage("alice", Message("Hello"));
   ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
 

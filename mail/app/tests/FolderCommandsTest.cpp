@@ -28,24 +28,12 @@
 #include "ParlecNode.h"
 #include "ParlecSaisieFolderWindow.h"
 #include "QVListColumn.h"
+#include "NameAnswers.h"
 #include "ShellTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> sNames;
-std::vector<std::string> sAsked;
-
-int8 AnswerName(const char* initial, char* name)
-{
-  sAsked.push_back(initial);
-  if (sNames.empty())
-    return 0;
-  std::strcpy(name, sNames.front().c_str());
-  sNames.erase(sNames.begin());
-  return 1;
-}
 
 using Repoint = std::tuple<std::string, std::string, bool>;
 

@@ -39,27 +39,15 @@
 #include "ParlecSaisieFolderWindow.h"
 #include "PopUpMenu.h"
 #include "QVListColumn.h"
+#include "NameAnswers.h"
 #include "ShellTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char kPassword[] = "Rows-pw3";
+const char kRowsPassword[] = "Rows-pw3";
 const char kMirror[] = "/boot/home/mail/IMAP mail";
-
-std::vector<std::string> sNames;
-std::vector<std::string> sAsked;
-
-int8 AnswerName(const char* initial, char* name)
-{
-  sAsked.push_back(initial);
-  if (sNames.empty())
-    return 0;
-  strcpy(name, sNames.front().c_str());
-  sNames.erase(sNames.begin());
-  return 1;
-}
 
 class IMAPRowsTest : public ShellTest {
 protected:
@@ -120,7 +108,7 @@ protected:
     account->type = 1;
     account->account_name = name;
     account->account = "alice";
-    account->password = kPassword;
+    account->password = kRowsPassword;
     account->IMAP_server = "127.0.0.1";
     account->IMAP_port = static_cast<int16>(port);
     account->timeout = 20;
@@ -190,12 +178,12 @@ protected:
       GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
     fDovecot = std::make_unique<DovecotServer>();
     fDovecot->EnableImap();
-    fDovecot->AddUser("alice", kPassword);
+    fDovecot->AddUser("alice", kRowsPassword);
     fDovecot->AddFolder("alice", "Archive");
     fDovecot->AddFolder("alice", "lists");
     fDovecot->AddFolder("alice", "lists/a");
     ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
-    ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE lists/a"}));
+    ASSERT_TRUE(fDovecot->Imap("alice", kRowsPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE lists/a"}));
     ImapAccount("Work", fDovecot->ImapPort());
     tree->init();
     Command('icos', "Work");
@@ -397,7 +385,7 @@ TEST_F(IMAPRowsTest, FolderCommandsAgainstTheServer)
 
   // A refused DELETE (gone from the server behind our back) changes
   // nothing here.
-  ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"c DELETE Top"}));
+  ASSERT_TRUE(fDovecot->Imap("alice", kRowsPassword, {"c DELETE Top"}));
   std::vector<std::string> before = Rows();
   Command('dfif', ">Top");
   EXPECT_EQ(before, Rows());
@@ -454,12 +442,12 @@ TEST_F(IMAPRowsTest, MessageCommandsActOnTheServer)
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   fDovecot = std::make_unique<DovecotServer>();
   fDovecot->EnableImap();
-  fDovecot->AddUser("alice", kPassword);
+  fDovecot->AddUser("alice", kRowsPassword);
   for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
     fDovecot->AddFlaggedMessage("alice", "", Message(subject), std::string(subject) == "Two" ? "S" : "");
   fDovecot->AddFolder("alice", "Archive");
   ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
-  ASSERT_TRUE(fDovecot->Imap("alice", kPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+  ASSERT_TRUE(fDovecot->Imap("alice", kRowsPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
   ImapAccount("Work", fDovecot->ImapPort());
   fs::create_directories(Real("/boot/home/mail/in"));
   liste_hierarchique = new ParlecHierarchieList;

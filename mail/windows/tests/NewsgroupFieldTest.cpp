@@ -20,6 +20,7 @@
 #include "QVWindow.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
+#include "WaitingChooser.h"
 
 namespace {
 
@@ -85,13 +86,7 @@ protected:
     std::atomic<bool> finished{false};
     std::thread user([this, row, &finished] {
       for (int i = 0; i < 600 && !finished; i++) {
-        for (ParlecNewsDestWindow* chooser : WindowsOf<ParlecNewsDestWindow>()) {
-          if (!LockWindow(chooser))
-            continue;
-          if (chooser->wait_sem < 0) {
-            chooser->Unlock();
-            continue;
-          }
+        if (ParlecNewsDestWindow* chooser = LockWaitingChooser<ParlecNewsDestWindow>(fWindow)) {
           for (int32 r = 0; r < chooser->list_view->CountItems(); r++) {
             auto* item = static_cast<ParlecNewsDestListViewItem*>(chooser->list_view->ItemAt(r));
             fRows.push_back(std::string(item->ColumnText(0)) + "|" + item->ColumnText(1) + "|" +

@@ -30,6 +30,7 @@
 #include "QVWindow.h"
 #include "ShellTest.h"
 #include "TypeConstants.h"
+#include "WaitingChooser.h"
 
 extern std::function<void(const char*, const char*, const char*)> parlec_dest_new_contact;
 
@@ -139,16 +140,12 @@ protected:
     return text;
   }
 
-  static ParlecDestWindow* WaitChooser()
+  ParlecDestWindow* WaitChooser()
   {
     for (int i = 0; i < 2000; i++) {
-      for (ParlecDestWindow* chooser : WindowsOf<ParlecDestWindow>()) {
-        if (LockWindow(chooser)) {
-          bool waiting = chooser->wait_sem >= 0;
-          chooser->Unlock();
-          if (waiting)
-            return chooser;
-        }
+      if (ParlecDestWindow* chooser = LockWaitingChooser<ParlecDestWindow>(fWindow)) {
+        chooser->Unlock();
+        return chooser;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

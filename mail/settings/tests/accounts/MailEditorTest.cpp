@@ -17,7 +17,7 @@
 
 namespace {
 
-using Editor = ParlecSaisieMailAccountWindow;
+using MailEditor = ParlecSaisieMailAccountWindow;
 
 bool HandCursor() { return memcmp(platform_current_cursor(), B_HAND_CURSOR, B_CURSOR_DATA_SIZE) == 0; }
 
@@ -26,8 +26,8 @@ bool HandCursor() { return memcmp(platform_current_cursor(), B_HAND_CURSOR, B_CU
 class MailEditorTest : public AccountsTest {
 protected:
   // An editor on an existing record, as "Modify" opens it.
-  Editor* EditRecord(ParlecMailAccountData* record, int32 position) {
-    auto* editor = new Editor(record->type == 0 ? 0 : 1);
+  MailEditor* EditRecord(ParlecMailAccountData* record, int32 position) {
+    auto* editor = new MailEditor(record->type == 0 ? 0 : 1);
     BMessage m('moam');
     m.AddPointer("pointeur", record);
     m.AddInt32("pointeur_int32", position);
@@ -36,30 +36,30 @@ protected:
     return editor;
   }
 
-  void Ok(Editor* editor) { editor->PostMessage('okad'); }
+  void Ok(MailEditor* editor) { editor->PostMessage('okad'); }
 };
 
 TEST_F(MailEditorTest, TypeShowsItsRowsAndPageAndMovesTheTab) {
-  auto* editor = new Editor(0);
+  auto* editor = new MailEditor(0);
   ASSERT_TRUE(SyncLooper(editor));
   Locked(editor, [&] {
     EXPECT_FALSE(editor->pop3_server_row->IsHidden());
-    EXPECT_FALSE(editor->pages[Editor::kPop3]->IsHidden());
+    EXPECT_FALSE(editor->pages[MailEditor::kPop3]->IsHidden());
     EXPECT_TRUE(editor->imap_server_row->IsHidden());
     EXPECT_TRUE(editor->imap_port_row->IsHidden());
-    EXPECT_TRUE(editor->pages[Editor::kImap]->IsHidden());
-    EXPECT_FALSE(editor->pages[Editor::kSmtp]->IsHidden());
-    editor->tabs->Select(Editor::kPop3);
+    EXPECT_TRUE(editor->pages[MailEditor::kImap]->IsHidden());
+    EXPECT_FALSE(editor->pages[MailEditor::kSmtp]->IsHidden());
+    editor->tabs->Select(MailEditor::kPop3);
     editor->gestion_type(1);
-    EXPECT_EQ(Editor::kImap, editor->tabs->CurrentSelection());
+    EXPECT_EQ(MailEditor::kImap, editor->tabs->CurrentSelection());
     EXPECT_TRUE(editor->pop3_port_row->IsHidden());
     EXPECT_FALSE(editor->imap_server_row->IsHidden());
-    EXPECT_FALSE(editor->pages[Editor::kImap]->IsHidden());
+    EXPECT_FALSE(editor->pages[MailEditor::kImap]->IsHidden());
     editor->gestion_type(0);
-    EXPECT_EQ(Editor::kPop3, editor->tabs->CurrentSelection());
-    editor->tabs->Select(Editor::kSmtp);
+    EXPECT_EQ(MailEditor::kPop3, editor->tabs->CurrentSelection());
+    editor->tabs->Select(MailEditor::kSmtp);
     editor->gestion_type(1);
-    EXPECT_EQ(Editor::kSmtp, editor->tabs->CurrentSelection());
+    EXPECT_EQ(MailEditor::kSmtp, editor->tabs->CurrentSelection());
     editor->gestion_type(7);  // nothing shown or hidden
     EXPECT_FALSE(editor->imap_server_row->IsHidden());
     EXPECT_TRUE(editor->pop3_server_row->IsHidden());
@@ -71,13 +71,13 @@ TEST_F(MailEditorTest, TypeShowsItsRowsAndPageAndMovesTheTab) {
 }
 
 TEST_F(MailEditorTest, ANewAccountMayBeAnIMAPAccount) {
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   ASSERT_NE(nullptr, editor);
   Locked(editor, [&] {
     EXPECT_FALSE(editor->type_choice->IsHidden());
     EXPECT_FALSE(editor->type_choice->LabelDisabled(1));
     EXPECT_FALSE(editor->pop3_server_row->IsHidden());
-    editor->tabs->Select(Editor::kPop3);
+    editor->tabs->Select(MailEditor::kPop3);
     static_cast<QVCycle*>(editor->type_choice)->SetCurrentSelection(int32(1));
   });
   Send(editor, 'chst');
@@ -85,7 +85,7 @@ TEST_F(MailEditorTest, ANewAccountMayBeAnIMAPAccount) {
     EXPECT_TRUE(editor->pop3_server_row->IsHidden());
     EXPECT_FALSE(editor->imap_server_row->IsHidden());
     EXPECT_FALSE(editor->imap_port_row->IsHidden());
-    EXPECT_EQ(Editor::kImap, editor->tabs->CurrentSelection());
+    EXPECT_EQ(MailEditor::kImap, editor->tabs->CurrentSelection());
     editor->account_name->SetText("Office");
     editor->imap_server->SetText("127.0.0.1", true);
     editor->imap_port->SetValue(10143);
@@ -104,7 +104,7 @@ TEST_F(MailEditorTest, ANewAccountMayBeAnIMAPAccount) {
   ShowWindow();
   Locked(window, [&] { window->liste->Select(0, true); });
   Send(window, 'moam');
-  Editor* edit = FindEditor<Editor>();
+  MailEditor* edit = FindEditor<MailEditor>();
   ASSERT_NE(nullptr, edit);
   Locked(edit, [&] {
     EXPECT_TRUE(edit->type_choice->IsHidden());
@@ -115,7 +115,7 @@ TEST_F(MailEditorTest, ANewAccountMayBeAnIMAPAccount) {
 }
 
 TEST_F(MailEditorTest, ClicksEnableWhatTheyGovernAndResetTheCursor) {
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   ASSERT_NE(nullptr, editor);
   // A new account: Remove boxes on, days off, count on, size off, SMTP
   // login off.
@@ -165,7 +165,7 @@ TEST_F(MailEditorTest, ClicksEnableWhatTheyGovernAndResetTheCursor) {
 }
 
 TEST_F(MailEditorTest, SignatureChoiceIsRebuiltOnUpsi) {
-  auto labels = [&](Editor* editor) {
+  auto labels = [&](MailEditor* editor) {
     std::vector<std::string> out;
     Locked(editor, [&] {
       char buffer[256];
@@ -174,7 +174,7 @@ TEST_F(MailEditorTest, SignatureChoiceIsRebuiltOnUpsi) {
     });
     return out;
   };
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   EXPECT_EQ((std::vector<std::string>{"None"}), labels(editor));
   liste_signatures->AddItem(new SignatureData("Work", "--\nW", 0, 1));
   liste_signatures->AddItem(new SignatureData("Home", "--\nH", 0, 1));
@@ -185,10 +185,10 @@ TEST_F(MailEditorTest, SignatureChoiceIsRebuiltOnUpsi) {
   // An unknown signature shows "None"; OK then stores "None".
   ParlecMailAccountData* record = Mail("A", 1);
   record->signature = "Gone";
-  Editor* edit = EditRecord(record, 0);
+  MailEditor* edit = EditRecord(record, 0);
   Locked(edit, [&] { EXPECT_EQ(0, edit->signature->CurrentSelection()); });
   Ok(edit);
-  ASSERT_TRUE(WaitForCondition([&] { return CountEditors<Editor>() == 1; }));
+  ASSERT_TRUE(WaitForCondition([&] { return CountEditors<MailEditor>() == 1; }));
   EXPECT_STREQ("None", record->signature.Text());
 }
 
@@ -199,7 +199,7 @@ TEST_F(MailEditorTest, RetrieveAllClearsTheStoredNameOnly) {
   ParlecMailAccountData* work = Mail("Work", 1);
   Mail("Home");
   AlertScript alerts;
-  Editor* editor = EditRecord(work, 0);
+  MailEditor* editor = EditRecord(work, 0);
   // The name typed but not yet stored is not the one cleared.
   Locked(editor, [&] { editor->account_name->SetText("Home"); });
   alerts.Expect("retrieve all", 0);
@@ -211,7 +211,7 @@ TEST_F(MailEditorTest, RetrieveAllClearsTheStoredNameOnly) {
   EXPECT_STREQ("Home", liste_mails->retourne(0)->account.Text());
   editor->PostMessage(B_QUIT_REQUESTED);
   // A new account may clear only a name that no account bears.
-  Editor* fresh = NewMailEditor();
+  MailEditor* fresh = NewMailEditor();
   Locked(fresh, [&] { fresh->account_name->SetText("Home"); });
   alerts.Expect("retrieve all", 1);
   Send(fresh, 'tral');
@@ -227,7 +227,7 @@ TEST_F(MailEditorTest, CancelAndTheCloseBoxStoreNothing) {
   ParlecMailAccountData* record = Mail("Work", 1);
   record->POP3_server = "pop.example.org";
   for (bool closeBox : {false, true}) {
-    Editor* editor = EditRecord(record, 0);
+    MailEditor* editor = EditRecord(record, 0);
     Locked(editor, [&] {
       editor->account_name->SetText("Other");
       editor->pop3_server->SetText("elsewhere", false);
@@ -242,7 +242,7 @@ TEST_F(MailEditorTest, CancelAndTheCloseBoxStoreNothing) {
     EXPECT_STREQ("pop.example.org", record->POP3_server.Text());
     EXPECT_EQ(180, record->timeout);
   }
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   editor->PostMessage('caad');
   ASSERT_TRUE(EditorsGone());
   EXPECT_EQ(1u, Names().size());
@@ -321,7 +321,7 @@ std::vector<FieldCase> Fields() {
 }  // namespace
 
 TEST_F(MailEditorTest, ANewAccountStartsEmptyAndStoresOnlyWhatWasTyped) {
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   // No field starts with a word that OK would store as a real value.
   Locked(editor, [&] {
     for (ParlecLabeledString* field :
@@ -363,7 +363,7 @@ TEST_F(MailEditorTest, EveryFieldLoadsAndStoresAtItsWidth) {
   ParlecMailAccountData* record = Mail("placeholder", 1);
   const std::vector<FieldCase> fields = Fields();
   for (const FieldCase& f : fields) f.put(record, f.loaded);
-  Editor* editor = EditRecord(record, 0);
+  MailEditor* editor = EditRecord(record, 0);
   Locked(editor, [&] {
     EXPECT_EQ(40000, int(editor->pop3_port->Value()));
     EXPECT_EQ(65535, int(editor->imap_port->Value()));
@@ -404,7 +404,7 @@ TEST_F(MailEditorTest, HeaderLinesAreCheckedAndRewritten) {
       {"X-A: ok\nbad line\nX-B: fine\n", false, "X-A: ok\nbad line\nX-B: fine\n"},
       {"", true, ""},
   };
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   for (const Case& c : cases) {
     Locked(editor, [&] {
       editor->headers->Text()->SetText(c.text);
@@ -418,7 +418,7 @@ TEST_F(MailEditorTest, RefusalsComeInOrderAndStoreNothing) {
   ParlecMailAccountData* work = Mail("Work", 1);
   Mail("Home");
   AlertScript alerts;
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   // Headers first, then the empty name, then the duplicate.
   Locked(editor, [&] {
     editor->headers->Text()->SetText("broken\n");
@@ -439,7 +439,7 @@ TEST_F(MailEditorTest, RefusalsComeInOrderAndStoreNothing) {
   ASSERT_TRUE(EditorsGone());
   EXPECT_EQ((std::vector<std::string>{"Work", "Home", "work"}), Names());
   // Editing keeps its own name, refuses another's.
-  Editor* edit = EditRecord(work, 0);
+  MailEditor* edit = EditRecord(work, 0);
   Locked(edit, [&] { edit->account_name->SetText("Home"); });
   alerts.Expect("The account already exists", 0);
   Send(edit, 'okad');
@@ -453,7 +453,7 @@ TEST_F(MailEditorTest, TheDuplicateCheckFindsTheEditedRecordByIdentity) {
   Mail("A", 1);
   ParlecMailAccountData* b = Mail("B");
   ShowWindow();
-  Editor* edit = EditRecord(b, 1);
+  MailEditor* edit = EditRecord(b, 1);
   // Moved to the top while its editor is open: its position is stale.
   Locked(window, [&] { window->liste->Select(1, true); });
   Send(window, 'upam');
@@ -468,7 +468,7 @@ TEST_F(MailEditorTest, AnAccountDeletedWhileEditedIsNotWritten) {
   Mail("A", 1);
   ParlecMailAccountData* b = Mail("B");
   ShowWindow();
-  Editor* edit = EditRecord(b, 1);
+  MailEditor* edit = EditRecord(b, 1);
   AlertScript alerts;
   Locked(window, [&] { window->liste->Select(1, true); });
   ASSERT_TRUE(SyncLooper(window));
@@ -484,7 +484,7 @@ TEST_F(MailEditorTest, AnAccountDeletedWhileEditedIsNotWritten) {
 
 TEST_F(MailEditorTest, TheFirstAccountBecomesTheDefaultThroughSedm) {
   ShowWindow();
-  Editor* editor = NewMailEditor();
+  MailEditor* editor = NewMailEditor();
   Locked(editor, [&] { editor->account_name->SetText("First"); });
   Ok(editor);
   ASSERT_TRUE(EditorsGone());

@@ -12,21 +12,21 @@
 
 namespace {
 
-using Editor = ParlecSaisieNewsAccountWindow;
+using NewsEditor = ParlecSaisieNewsAccountWindow;
 
 }  // namespace
 
 class NewsEditorTest : public AccountsTest {
 protected:
-  Editor* NewEditor() {
+  NewsEditor* NewEditor() {
     window->PostMessage('adan');
     SyncLooper(window);
-    return FindEditor<Editor>();
+    return FindEditor<NewsEditor>();
   }
 
   // As the news server list opens it.
-  Editor* EditRecord(ParlecNewsAccountData* record, int32 position) {
-    auto* editor = new Editor();
+  NewsEditor* EditRecord(ParlecNewsAccountData* record, int32 position) {
+    auto* editor = new NewsEditor();
     BMessage m('moan');
     m.AddPointer("pointeur", record);
     m.AddInt32("pointeur_int32", position);
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(NewsEditorTest, ANewAccountGetsItsServerEntryAndTheDefaults) {
-  Editor* editor = NewEditor();
+  NewsEditor* editor = NewEditor();
   ASSERT_NE(nullptr, editor);
   Locked(editor, [&] {
     EXPECT_FALSE(editor->login->IsEnabled());
@@ -88,7 +88,7 @@ TEST_F(NewsEditorTest, ARenameRenamesTheServerEntryWhenThereIsOne) {
   ParlecNewsAccountData* a = AddNewsAccount("Alpha", 40000, "reader", "pw");
   ParlecNewsAccountData* b = AddNewsAccount("Beta", 119);
   liste_news_cache->ajouter("Alpha");
-  Editor* editor = EditRecord(a, 0);
+  NewsEditor* editor = EditRecord(a, 0);
   Locked(editor, [&] {
     EXPECT_EQ(40000, int(editor->port->Value()));
     EXPECT_TRUE(editor->login->IsEnabled());
@@ -121,7 +121,7 @@ TEST_F(NewsEditorTest, ARenameRenamesTheServerEntryWhenThereIsOne) {
 
 TEST_F(NewsEditorTest, TheTimeoutStaysUnderItsMailKey) {
   ParlecNewsAccountData* a = AddNewsAccount("Alpha", 119);
-  Editor* editor = EditRecord(a, 0);
+  NewsEditor* editor = EditRecord(a, 0);
   Locked(editor, [&] { editor->timeout->SetValue(77); });
   editor->PostMessage('okad');
   ASSERT_TRUE(EditorsGone());
@@ -134,7 +134,7 @@ TEST_F(NewsEditorTest, TheTimeoutStaysUnderItsMailKey) {
 
 TEST_F(NewsEditorTest, RulesSignaturesHeadersAndRefusals) {
   liste_signatures->AddItem(new SignatureData("Work", "--", 0, 1));
-  Editor* editor = NewEditor();
+  NewsEditor* editor = NewEditor();
   Locked(editor, [&] { editor->auth_own->SetValue(true); });
   Send(editor, 'nauu');
   Locked(editor, [&] { EXPECT_TRUE(editor->password->IsEnabled()); });
