@@ -942,11 +942,20 @@ QVEventManager::Select(QVLayer* layer, bool deselectOthers)
 		return;
 	if (layer != nullptr && object == nullptr)
 		return;
-	Bracket bracket(fRoot);
-	if (deselectOthers && fCurrentLayer != nullptr)
-		UnselectAllChildren(fCurrentLayer, nullptr);
+	// The panels select from their own threads (the Layers and Objects
+	// panels both at one click): the tree and its invalidation batch are
+	// changed under the hierarchy lock, as every other entry point does.
+	// The window hears of it once the lock is given back, since the
+	// window's own thread takes the two locks the other way round.
+	{
+		TreeLock lock(fRoot);
+		Bracket bracket(fRoot);
+		if (deselectOthers && fCurrentLayer != nullptr)
+			UnselectAllChildren(fCurrentLayer, nullptr);
+		if (object != nullptr)
+			object->SetObjectMode(8, false);
+	}
 	if (object != nullptr) {
-		object->SetObjectMode(8, false);
 		if (fWindow != nullptr && fWindow->Lock()) {
 			QVMessage changed('qvsn');
 			fWindow->MessageReceived(&changed);
@@ -962,6 +971,7 @@ QVEventManager::InvertSelection()
 {
 	if (fCurrentLayer == nullptr)
 		return;
+	TreeLock lock(fRoot);
 	Bracket bracket(fRoot);
 	QVLayer* walk = fCurrentLayer;
 	while ((walk = walk->IterateHirarchyToNext("QVObjectLayer", fCurrentLayer))
