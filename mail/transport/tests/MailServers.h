@@ -34,33 +34,17 @@
 
 namespace mail_servers {
 
-// `count` free ports on loopback, all different: each one's socket is kept
-// bound while the next is taken, since a port given back may be the next
-// one handed out (a server told to listen twice on one port greets on one
-// protocol only).
-inline std::vector<int> FreePorts(int count)
-{
-  std::vector<int> ports;
-  std::vector<int> held;
-  for (int i = 0; i < count; i++) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    held.push_back(fd);
-    ports.push_back(ntohs(address.sin_port));
-  }
-  for (int fd : held)
-    close(fd);
-  return ports;
-}
-
 inline int FreePort()
 {
-  return FreePorts(1)[0];
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
 }
 
 // Starts a program with its output in `log`; the process id, or -1.
@@ -340,9 +324,8 @@ public:
     for (auto& item : std::filesystem::recursive_directory_iterator(fFolder + "/mail"))
       Own(item.path().string());
     for (int attempt = 0; attempt < 3; attempt++) {
-      const std::vector<int> ports = mail_servers::FreePorts(fImap ? 2 : 1);
-      fPort = ports[0];
-      fImapPort = fImap ? ports[1] : 0;
+      fPort = mail_servers::FreePort();
+      fImapPort = fImap ? mail_servers::FreePort() : 0;
       std::ofstream conf(fFolder + "/dovecot.conf");
       conf << "base_dir = " << fFolder << "/run\n"
            << "state_dir = " << fFolder << "/state\n"
