@@ -3,6 +3,7 @@
 // killed with SIGKILL at random moments leave every file old or new, and
 // the next run completes the conversion.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,16 +68,31 @@ protected:
   bool Run(bigtime_t killAfter, std::string* output = nullptr)
   {
     std::string log = fRoot + "/run.log";
+    // The child's environment and output are made before the fork: the
+    // child of a process with threads may only make system calls until it
+    // executes the program (another thread may hold the allocator's lock).
+    std::vector<std::string> settings = {"VANDORAL_ROOT=" + fRoot, "VANDORAL_DISPLAY=headless",
+                                         "ASAN_OPTIONS=detect_leaks=0"};
+    for (char** variable = environ; *variable != nullptr; variable++) {
+      const std::string entry = *variable;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name != "VANDORAL_ROOT" && name != "VANDORAL_DISPLAY" && name != "ASAN_OPTIONS")
+        settings.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+      envp.push_back(&setting[0]);
+    envp.push_back(nullptr);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t child = fork();
     if (child == 0) {
-      setenv("VANDORAL_ROOT", fRoot.c_str(), 1);
-      setenv("VANDORAL_DISPLAY", "headless", 1);
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      FILE* out = freopen(log.c_str(), "w", stdout);
-      (void)out;
-      execl(CONVERTER_HEADLESS, CONVERTER_HEADLESS, "1", (char*)nullptr);
+      if (out >= 0)
+        dup2(out, 1);
+      execle(CONVERTER_HEADLESS, CONVERTER_HEADLESS, "1", (char*)nullptr, envp.data());
       _exit(127);
     }
+    if (out >= 0)
+      close(out);
     if (child < 0)
       return false;
     if (killAfter >= 0) {

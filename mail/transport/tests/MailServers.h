@@ -54,9 +54,19 @@ inline pid_t Start(const std::vector<std::string>& arguments, const std::string&
   int pipe_fds[2] = {-1, -1};
   if (output_pipe != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0)
     return -1;
+  // Everything the child needs is made before the fork: the child of a
+  // process with threads may only make system calls until it executes the
+  // program, since another thread may have held the allocator's lock at
+  // the fork (the child then waits for it for ever, and the server never
+  // greets).
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const char* log_path = log.c_str();
   pid_t pid = fork();
   if (pid == 0) {
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    int out = open(log_path, O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (output_pipe != nullptr)
       dup2(pipe_fds[1], 1);
     else
@@ -64,10 +74,6 @@ inline pid_t Start(const std::vector<std::string>& arguments, const std::string&
     dup2(out, 2);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
