@@ -66,8 +66,8 @@ function(_suite_link_folder_tests)
   # A test program starts once for every suite it holds. Linked at a fixed
   # address, the million pointers of its sanitizers' tables are resolved by
   # the linker rather than written by the loader at every start.
-  # Its read-only-after-relocation segment is left out: the mold linker
-  # sometimes places that segment of a fixed-address program where the loader
+  # Its read-only-after-relocation segment is left out: a linker (mold did)
+  # may place that segment of a fixed-address program where the loader
   # cannot protect it, and the program then fails to start at all.
   target_link_options(${program} PRIVATE -no-pie -Wl,-z,norelro)
   # What a test file was made to depend on (add-ons or data it reads at run
