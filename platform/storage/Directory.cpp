@@ -134,6 +134,39 @@ status_t BDirectory::GetStatFor(const char* path, struct stat* st) const {
   return B_OK;
 }
 
+namespace storage_detail {
+
+bool ListFolderNames(int fd, const std::string& virtualPath, std::vector<std::string>* names,
+                     std::vector<std::string>* placed) {
+  names->clear();
+  if (placed != nullptr) placed->clear();
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return false;
+  }
+  // The attribute store's folder at the top of the suite's tree is no entry.
+  bool atTreeTop = PathMapping::ToReal(virtualPath) == PathMapping::Root();
+  while (struct dirent* item = readdir(dir)) {
+    if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
+    if (atTreeTop && strcmp(item->d_name, kStoreFolderName) == 0) continue;
+    names->emplace_back(item->d_name);
+  }
+  closedir(dir);
+  // Folders the name space places here ("home" in "/boot") are entries
+  // whether or not the real folder holds such a name.
+  std::vector<std::string> mapped = PathMapping::MappedNames(virtualPath);
+  for (const std::string& name : mapped)
+    if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
+  std::sort(names->begin(), names->end());
+  if (placed != nullptr) *placed = std::move(mapped);
+  return true;
+}
+
+}  // namespace storage_detail
+
 std::vector<std::string> BDirectory::ReadNames(std::vector<std::string>* mapped) const {
   std::vector<std::string> names;
   if (mapped != nullptr) mapped->clear();
@@ -142,26 +175,7 @@ std::vector<std::string> BDirectory::ReadNames(std::vector<std::string>* mapped)
   if (fd < 0) return names;
   // The index learns of entries that got attributes behind its back.
   attribute_store::MeetFolder(fd, fPath);
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return names;
-  }
-  // The attribute store's folder at the top of the suite's tree is no entry.
-  bool atTreeTop = PathMapping::ToReal(fPath) == PathMapping::Root();
-  while (struct dirent* item = readdir(dir)) {
-    if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
-    if (atTreeTop && strcmp(item->d_name, kStoreFolderName) == 0) continue;
-    names.emplace_back(item->d_name);
-  }
-  closedir(dir);
-  // Folders the name space places here ("home" in "/boot") are entries
-  // whether or not the real folder holds such a name.
-  std::vector<std::string> placed = PathMapping::MappedNames(fPath);
-  for (const std::string& name : placed)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  std::sort(names.begin(), names.end());
-  if (mapped != nullptr) *mapped = std::move(placed);
+  ListFolderNames(fd, fPath, &names, mapped);
   return names;
 }
 

@@ -348,29 +348,13 @@ status_t read_folder_attributes(const BDirectory& folder, std::vector<FolderEntr
   std::unordered_map<int64, Known> known = IndexedIn(here);
 
   std::vector<std::string> names;
-  {
-    int listing = dup(fd);
-    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (dir == nullptr) {
-      int error = errno;
-      if (listing >= 0) close(listing);
-      close(fd);
-      return StatusForErrno(error);
-    }
-    // The attribute store's folder at the top of the suite's tree is no entry.
-    bool atTreeTop = real == PathMapping::Root();
-    while (struct dirent* item = readdir(dir)) {
-      if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
-      if (atTreeTop && strcmp(item->d_name, kStoreFolderName) == 0) continue;
-      names.emplace_back(item->d_name);
-    }
-    closedir(dir);
+  std::vector<std::string> placed;
+  int listing = dup(fd);
+  if (listing < 0 || !ListFolderNames(listing, path, &names, &placed)) {
+    int error = errno;
+    close(fd);
+    return StatusForErrno(error);
   }
-  // Folders the name space places here are entries, lying elsewhere.
-  std::vector<std::string> placed = PathMapping::MappedNames(path);
-  for (const std::string& name : placed)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  std::sort(names.begin(), names.end());
   std::sort(placed.begin(), placed.end());
 
   bool readAny = false;
