@@ -198,38 +198,21 @@ QVUndoDeleteLayer::Redo()
 // #pragma mark - QVUndoMoveLayer
 
 
-QVUndoMoveLayer::QVUndoMoveLayer(QVUserLayer* layer, int32 from, int32 to)
+QVUndoMoveLayer::QVUndoMoveLayer(QVUserLayer* layer, QVViewerLayer* root,
+	int32 from)
 	:
-	fLayer(layer),
-	fFrom(from),
-	fTo(to),
-	fName(step_name("Move %s", layer != nullptr ? layer->Name() : nullptr))
+	QVUndoMoveChild(layer, root, from,
+		step_name("Move %s", layer != nullptr ? layer->Name() : nullptr))
 {
-}
-
-
-QVUndoMoveLayer::~QVUndoMoveLayer()
-{
-	free(fName);
 }
 
 
 void
-QVUndoMoveLayer::_MoveTo(int32 index)
+QVUndoMoveLayer::Moved(QVUndoFrame& frame)
 {
-	if (fLayer == nullptr)
-		return;
-	QVUndoFrame frame(this, true, false);
-	if (!frame.Valid())
-		return;
-	const int32 at = frame.Root()->IndexOfChild(fLayer);
-	if (at < 0 || at == index)
-		return;
-	frame.Root()->RemoveChild(at, true);
-	add_at(frame.Root(), fLayer, index);
 	// Without the old and new layers the notice has the Layers panel list
 	// the layers again, in their new order.
-	layers_changed(frame, fLayer);
+	layers_changed(frame, fChild);
 }
 
 

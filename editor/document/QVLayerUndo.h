@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QVList.h"
+#include "QVObjectUndo.h"
 #include "QVUndoItem.h"
 #include "SupportDefs.h"
 
@@ -72,26 +73,13 @@ private:
 	char* fName;
 };
 
-// A user layer moved to another place among the root's layers (a row of the
-// Layers panel dragged): Undo puts it back at the place it had, Redo at the
-// one the move gave it.
-class QVUndoMoveLayer : public QVUndoModify {
+// A user layer moved among the root's layers.
+class QVUndoMoveLayer : public QVUndoMoveChild {
 public:
-	// Made after the move; `from` is the place it had.
-	QVUndoMoveLayer(QVUserLayer* layer, int32 from, int32 to);
-	~QVUndoMoveLayer() override;
-
-	const char* Name() override { return fName; }
-	void Undo() override { _MoveTo(fFrom); }
-	void Redo() override { _MoveTo(fTo); }
+	QVUndoMoveLayer(QVUserLayer* layer, QVViewerLayer* root, int32 from);
 
 private:
-	void _MoveTo(int32 index);
-
-	QVUserLayer* fLayer;
-	int32 fFrom;
-	int32 fTo;
-	char* fName;
+	void Moved(QVUndoFrame& frame) override;
 };
 
 class QVUndoFlattenLayer : public QVUndoModify {

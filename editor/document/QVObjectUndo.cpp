@@ -305,48 +305,70 @@ QVUndoCropObject::Undo()
 // #pragma mark - QVUndoMoveObject
 
 
-QVUndoMoveObject::QVUndoMoveObject(QVLayer* object, QVLayer* parent,
-	int32 from)
+QVUndoMoveChild::QVUndoMoveChild(QVLayer* child, QVLayer* parent, int32 from,
+	char* name)
 	:
-	fObject(object),
+	fChild(child),
 	fParent(parent),
 	fFrom(from),
-	fTo(parent != nullptr ? parent->IndexOfChild(object) : -1),
-	fName(nullptr)
+	fTo(parent != nullptr ? parent->IndexOfChild(child) : -1),
+	fName(name)
 {
-	// An object with a cache layer of its own moves inside that layer.
-	QVLayer* named = object;
-	if (named != nullptr && named->InheritsFrom("QVCacheLayer")
-		&& named->CountChildren() > 0)
-		named = named->ChildAt(0);
-	QVObjectLayer* shown = dynamic_cast<QVObjectLayer*>(named);
-	fName = step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
 }
 
 
-QVUndoMoveObject::~QVUndoMoveObject()
+QVUndoMoveChild::~QVUndoMoveChild()
 {
 	free(fName);
 }
 
 
 void
-QVUndoMoveObject::_MoveTo(int32 index)
+QVUndoMoveChild::_MoveTo(int32 index)
 {
-	if (fObject == nullptr || fParent == nullptr)
+	if (fChild == nullptr || fParent == nullptr)
 		return;
 	QVUndoFrame frame(this, true, false);
 	if (!frame.Valid())
 		return;
-	const int32 at = fParent->IndexOfChild(fObject);
+	const int32 at = fParent->IndexOfChild(fChild);
 	if (at < 0 || at == index)
 		return;
 	fParent->RemoveChild(at, true);
-	add_at(fParent, fObject, index);
+	add_at(fParent, fChild, index);
+	Moved(frame);
+}
+
+
+// An object with a cache layer of its own moves inside that layer; the step
+// bears the object's name.
+static char*
+moved_object_name(QVLayer* object)
+{
+	QVLayer* named = object;
+	if (named != nullptr && named->InheritsFrom("QVCacheLayer")
+		&& named->CountChildren() > 0)
+		named = named->ChildAt(0);
+	QVObjectLayer* shown = dynamic_cast<QVObjectLayer*>(named);
+	return step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
+}
+
+
+QVUndoMoveObject::QVUndoMoveObject(QVLayer* object, QVLayer* parent,
+	int32 from)
+	:
+	QVUndoMoveChild(object, parent, from, moved_object_name(object))
+{
+}
+
+
+void
+QVUndoMoveObject::Moved(QVUndoFrame& frame)
+{
 	// Without an index the notice has the Objects panel list the layer's
 	// objects again, in their new order.
 	QVMessage notice('oREM');
-	frame.Notify(fObject, &notice);
+	frame.Notify(fChild, &notice);
 }
 
 

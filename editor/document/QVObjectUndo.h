@@ -117,26 +117,43 @@ private:
 	char* fName;
 };
 
-// An object moved to another place among its layer's children: Undo puts
-// it back at the place it had, Redo at the one the move gave it.
-class QVUndoMoveObject : public QVUndoModify {
+// A child moved to another place among its parent's children (a row of the
+// Layers or Objects panel dragged, the move buttons): Undo puts it back at
+// the place it had, Redo at the one the move gave it. Each kind of step
+// names it and says who hears of the move.
+class QVUndoMoveChild : public QVUndoModify {
 public:
-	// Made after the move; `from` is the place it had.
-	QVUndoMoveObject(QVLayer* object, QVLayer* parent, int32 from);
-	~QVUndoMoveObject() override;
+	~QVUndoMoveChild() override;
 
 	const char* Name() override { return fName; }
 	void Undo() override { _MoveTo(fFrom); }
 	void Redo() override { _MoveTo(fTo); }
 
+protected:
+	// Made after the move; `from` is the place it had. Takes `name`, made
+	// with malloc.
+	QVUndoMoveChild(QVLayer* child, QVLayer* parent, int32 from, char* name);
+
+	QVLayer* fChild;
+
 private:
+	// Tells the panels, within the step's frame, that the child moved.
+	virtual void Moved(QVUndoFrame& frame) = 0;
 	void _MoveTo(int32 index);
 
-	QVLayer* fObject;
 	QVLayer* fParent;
 	int32 fFrom;
 	int32 fTo;
 	char* fName;
+};
+
+// An object moved among its layer's children.
+class QVUndoMoveObject : public QVUndoMoveChild {
+public:
+	QVUndoMoveObject(QVLayer* object, QVLayer* parent, int32 from);
+
+private:
+	void Moved(QVUndoFrame& frame) override;
 };
 
 // An object's opacity changed (the Objects panel's field): the keys of its

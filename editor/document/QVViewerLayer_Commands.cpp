@@ -284,7 +284,7 @@ QVViewerLayer::MoveLayer(int32 from, int32 to)
 	const int32 at = from < to ? to - 1 : to;
 	AddChild(layer, at, true);
 	if (auto* user = dynamic_cast<QVUserLayer*>(layer))
-		AddUndoItem(new QVUndoMoveLayer(user, from, at), true);
+		AddUndoItem(new QVUndoMoveLayer(user, this, from), true);
 }
 
 
