@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "Bitmap.h"
 #include "Message.h"
 #include "QVHSVColor.h"
 #include "QVView.h"
 #include "private/QVColorBytes.h"
+#include "private/QVScreenPictures.h"
 
 using tessaline_detail::LevelByte;
 
@@ -167,6 +169,52 @@ qv_color QVHSVWheel::Color() const
   return qv_color(LevelByte(r), LevelByte(g), LevelByte(b), fAlpha);
 }
 
+namespace {
+
+// Fills the hue and saturation of every pixel of a disc of w by h picture
+// pixels drawn at `scale`, rows top to bottom; kOutside marks the pixels
+// off the disc. At a larger scale each screen pixel takes the place of its
+// centre, so that the disc is computed there rather than enlarged.
+void FillDiscTables(int32 w, int32 h, int32 scale, float* hue, float* saturation)
+{
+  for (int32 y = 0; y < h * scale; y++) {
+    const float atY = scale == 1 ? float(y) : float((y + 0.5) / scale - 0.5);
+    for (int32 x = 0; x < w * scale; x++) {
+      const float atX = scale == 1 ? float(x) : float((x + 0.5) / scale - 0.5);
+      const int32 index = w * scale * y + x;
+      const float dx = atX - float(w / 2) + 0.00001f;
+      const float dy = float(h / 2) - atY;
+      const float level = QVHSVWheel::CalcSaturation(dy, dx, float(w), float(h));
+      if (level < 1) {
+        saturation[index] = level;
+        hue[index] = QVHSVWheel::CalcHue(dx, dy);
+      } else {
+        saturation[index] = kOutside;
+      }
+    }
+  }
+}
+
+// Paints the disc's pixels of the tables (w by h of them) at `value` into
+// 32-bit rows, leaving the pixels off the disc.
+void PaintDisc(uint8* bits, int32 bytesPerRow, int32 w, int32 h, const float* hue,
+               const float* saturation, float value)
+{
+  for (int32 y = 0; y < h; y++) {
+    uint32* row = reinterpret_cast<uint32*>(bits + y * bytesPerRow);
+    for (int32 x = 0; x < w; x++) {
+      const int32 index = w * y + x;
+      if (saturation[index] == kOutside) continue;
+      float r, g, b;
+      HSVToRGB(hue[index], saturation[index], value, &r, &g, &b);
+      row[x] = tessaline_detail::OpaqueWord(uint8(int32(r * 255)), uint8(int32(g * 255)),
+                                            uint8(int32(b * 255)));
+    }
+  }
+}
+
+}  // namespace
+
 void QVHSVWheel::UpdateBitmap()
 {
   if (IsHidden() || IsFolded()) return;
@@ -176,21 +224,19 @@ void QVHSVWheel::UpdateBitmap()
   const int32 radius = std::min(w / 2, h / 2);
 
   if (frame != fTableFrame) {
-    for (int32 y = 0; y < h; y++) {
-      for (int32 x = 0; x < w; x++) {
-        const int32 index = w * y + x;
-        const float dx = float(x - w / 2) + 0.00001f;
-        const float dy = float(h / 2 - y);
-        const float saturation = CalcSaturation(dy, dx, float(w), float(h));
-        if (saturation < 1) {
-          fSaturationTable[index] = saturation;
-          fHueTable[index] = CalcHue(dx, dy);
-        } else {
-          fSaturationTable[index] = kOutside;
-        }
-      }
-    }
+    FillDiscTables(w, h, 1, fHueTable.data(), fSaturationTable.data());
     fTableFrame = frame;
+  }
+  // On a high-density screen the disc is computed at the screen's pixels
+  // too, and shown from there.
+  const int32 scale = tessaline_detail::ScreenScale();
+  if (scale > 1 && (fLargerScale != scale || fLargerDisc != QVPoint<int32>(w, h))) {
+    const size_t pixels = size_t(w) * size_t(h) * size_t(scale) * size_t(scale);
+    fLargerHueTable.assign(pixels, 0.0f);
+    fLargerSaturationTable.assign(pixels, kOutside);
+    FillDiscTables(w, h, scale, fLargerHueTable.data(), fLargerSaturationTable.data());
+    fLargerScale = scale;
+    fLargerDisc = QVPoint<int32>(w, h);
   }
 
   if (!fBitmap->Lock()) return;
@@ -213,19 +259,16 @@ void QVHSVWheel::UpdateBitmap()
                    QVPoint<int32>(frame.left, frame.top), QVRect<int32>(0, 0, 0, 0), 0);
   painter.Sync();
 
-  uint8* bits = static_cast<uint8*>(fBitmap->Bits());
-  const int32 bytesPerRow = fBitmap->BytesPerRow();
-  for (int32 y = 0; y < h; y++) {
-    uint32* row = reinterpret_cast<uint32*>(bits + y * bytesPerRow);
-    for (int32 x = 0; x < w; x++) {
-      const int32 index = w * y + x;
-      const float saturation = fSaturationTable[index];
-      if (saturation == kOutside) continue;
-      float r, g, b;
-      HSVToRGB(fHueTable[index], saturation, fValue, &r, &g, &b);
-      row[x] = tessaline_detail::OpaqueWord(uint8(int32(r * 255)), uint8(int32(g * 255)),
-                                            uint8(int32(b * 255)));
-    }
+  // The background as the screen shows it, before the disc goes on it.
+  std::unique_ptr<BBitmap> larger(scale > 1 ? tessaline_detail::ShownAtScale(fBitmap, scale)
+                                            : nullptr);
+  PaintDisc(static_cast<uint8*>(fBitmap->Bits()), fBitmap->BytesPerRow(), w, h,
+            fHueTable.data(), fSaturationTable.data(), fValue);
+  if (larger != nullptr) {
+    PaintDisc(static_cast<uint8*>(larger->Bits()), larger->BytesPerRow(), w * scale, h * scale,
+              fLargerHueTable.data(), fLargerSaturationTable.data(), fValue);
+    // The rims below are drawn over it at the screen's pixels.
+    fBitmap->SetLargerPicture(larger.get());
   }
 
   const QVPoint<int32> centre(w / 2, h / 2);

@@ -13,6 +13,7 @@
 #include "Screen.h"
 #include "SystemPalette.h"
 #include "TranslationUtils.h"
+#include "private/QVScreenPictures.h"
 
 QVIconManager* qv_icon_manager = nullptr;
 
@@ -92,33 +93,10 @@ bool Readable(const BBitmap* bitmap)
 		&& (space == B_RGB32 || space == B_RGBA32 || space == B_CMAP8);
 }
 
-// The scale of the screen the program's windows appear on.
-int32 ScreenScale()
-{
-	return BScreen().Scale();
-}
-
 // The name of a picture's drawing for a screen of `scale`.
 std::string LargerName(const std::string& name, int32 scale)
 {
 	return name + "@" + std::to_string(scale) + "x";
-}
-
-// Makes every pixel whose x + y is odd transparent, counting in squares of
-// `cell` × `cell` pixels, in place: a larger drawing gets the disabled look
-// of its picture enlarged.
-void Checker(BBitmap* bitmap, int32 cell)
-{
-	const int32 width = bitmap->Bounds().IntegerWidth() + 1;
-	const int32 height = bitmap->Bounds().IntegerHeight() + 1;
-	uint8* bits = static_cast<uint8*>(bitmap->Bits());
-	for (int32 y = 0; y < height; y++) {
-		uint32* row = reinterpret_cast<uint32*>(bits + size_t(y) * size_t(bitmap->BytesPerRow()));
-		for (int32 x = 0; x < width; x++) {
-			if ((x / cell + y / cell) % 2 == 1)
-				row[x] = kTransparentWord;
-		}
-	}
 }
 
 }  // namespace
@@ -281,7 +259,7 @@ int32 QVIconManager::LoadIcon(const char* path, const char* name,
 	const int32 index = Convert(bitmap, name, state);
 	// A larger drawing of the user's own beside it ("<file>@2x") is shown
 	// on a screen of that scale.
-	const int32 scale = ScreenScale();
+	const int32 scale = tessaline_detail::ScreenScale();
 	if (index >= 0 && scale > 1)
 		_AttachLarger(state, index,
 			BTranslationUtils::GetBitmap(LargerName(path, scale).c_str()));
@@ -425,7 +403,7 @@ int32 QVIconManager::DefaultIcon(const char* name, qv_icon_state state,
 	std::lock_guard<std::recursive_mutex> lock(fLock);
 
 	const std::string full = std::string(name) + kSuffixes[state];
-	const int32 scale = ScreenScale();
+	const int32 scale = tessaline_detail::ScreenScale();
 	uint32 length = 0;
 	if (const uint8* data = _BuiltIn(full, &length)) {
 		BMemoryIO stream(data, length);
@@ -460,7 +438,7 @@ int32 QVIconManager::DefaultIcon(const char* name, qv_icon_state state,
 		std::unique_ptr<BBitmap> larger(source->GetBBitmap()->LargerPicture(scale));
 		if (larger != nullptr) {
 			if (state != QV_ICON_SELECTED)
-				Checker(larger.get(), scale);
+				tessaline_detail::Checker(larger.get(), scale, kTransparentWord);
 			copy->GetBBitmap()->SetLargerPicture(larger.get());
 		}
 	}

@@ -2,13 +2,17 @@
 // turning by the pointer's angle around the centre.
 #include "QVRoundLevel.h"
 
-#include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Message.h"
 #include "QVView.h"
 #include "private/QVBoundValues.h"
+#include "private/QVScreenPictures.h"
 
 using tessaline_detail::PublishBound;
 using tessaline_detail::PublishValue;
@@ -20,23 +24,26 @@ constexpr float kPi = 3.14159265358979323846f;
 // 0.16 π: the minimum sits at 118.8 degrees, the maximum 300 degrees on.
 constexpr double kStartAngle = 0.5026548245743669;
 
-// The knob picture: rows top to bottom, three bytes a pixel (red, green,
-// blue). Pure blue is transparent; every other pixel is a grey. A ball lit
-// from the upper left.
-using LevelImage = std::array<uint8, kSide * kSide * 3>;
+// The knob picture at a scale: rows top to bottom of kSide times the scale
+// pixels, three bytes a pixel (red, green, blue). Pure blue is transparent;
+// every other pixel is a grey. A ball lit from the upper left. At a larger
+// scale each screen pixel takes the place of its centre, so that the ball's
+// outline and shading are computed there rather than enlarged.
+using LevelImage = std::vector<uint8>;
 
-LevelImage MakeLevelImage()
+LevelImage MakeLevelImage(int32 scale)
 {
-  LevelImage image{};
+  const int32 side = kSide * scale;
+  LevelImage image(size_t(side) * size_t(side) * 3, 0);
   const double centre = (kSide - 1) / 2.0;
   const double radius = kSide / 2.0;
   // Light from the upper left and a little in front.
   const double lx = -0.5, ly = -0.6, lz = 0.62;
-  for (int32 y = 0; y < kSide; y++) {
-    for (int32 x = 0; x < kSide; x++) {
-      uint8* pixel = &image[size_t(y * kSide + x) * 3];
-      const double dx = (x - centre) / radius;
-      const double dy = (y - centre) / radius;
+  for (int32 y = 0; y < side; y++) {
+    for (int32 x = 0; x < side; x++) {
+      uint8* pixel = &image[size_t(y * side + x) * 3];
+      const double dx = ((x + 0.5) / scale - 0.5 - centre) / radius;
+      const double dy = ((y + 0.5) / scale - 0.5 - centre) / radius;
       const double rr = dx * dx + dy * dy;
       if (rr > 1.0) {
         pixel[0] = 0;
@@ -55,10 +62,37 @@ LevelImage MakeLevelImage()
   return image;
 }
 
-const LevelImage& level_image()
+// The pictures are made once for each scale a screen has.
+const LevelImage& level_image(int32 scale)
 {
-  static const LevelImage image = MakeLevelImage();
-  return image;
+  static const LevelImage images[] = {MakeLevelImage(1), MakeLevelImage(2), MakeLevelImage(3)};
+  if (scale >= 1 && scale <= 3) return images[scale - 1];
+  static std::mutex lock;
+  static std::map<int32, LevelImage> others;
+  std::lock_guard<std::mutex> guard(lock);
+  auto found = others.find(scale);
+  if (found == others.end()) found = others.emplace(scale, MakeLevelImage(scale)).first;
+  return found->second;
+}
+
+// Writes the ball's pixels of the picture at `scale` into 32-bit rows,
+// leaving its transparent ones.
+void PaintBall(uint8* bits, int32 bytesPerRow, int32 scale)
+{
+  const LevelImage& image = level_image(scale);
+  const int32 side = kSide * scale;
+  for (int32 y = 0; y < side; y++) {
+    uint8* row = bits + size_t(y) * size_t(bytesPerRow);
+    for (int32 x = 0; x < side; x++) {
+      const uint8* pixel = &image[size_t(y * side + x) * 3];
+      if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255) continue;
+      // B_RGB32: blue, green, red, alpha.
+      row[x * 4 + 0] = pixel[2];
+      row[x * 4 + 1] = pixel[2];
+      row[x * 4 + 2] = pixel[2];
+      row[x * 4 + 3] = 255;
+    }
+  }
 }
 }  // namespace
 
@@ -215,20 +249,15 @@ void QVRoundLevel::UpdateBitmap()
                    QVRect<int32>(0, 0, 0, 0), 0);
   painter.Sync();
 
-  const LevelImage& image = level_image();
-  auto* bits = static_cast<uint8*>(fBitmap->Bits());
-  const int32 bytesPerRow = fBitmap->BytesPerRow();
-  for (int32 y = 0; y < kSide; y++) {
-    uint8* row = bits + size_t(y) * size_t(bytesPerRow);
-    for (int32 x = 0; x < kSide; x++) {
-      const uint8* pixel = &image[size_t(y * kSide + x) * 3];
-      if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255) continue;
-      // B_RGB32: blue, green, red, alpha.
-      row[x * 4 + 0] = pixel[2];
-      row[x * 4 + 1] = pixel[2];
-      row[x * 4 + 2] = pixel[2];
-      row[x * 4 + 3] = 255;
-    }
+  // The background as a high-density screen shows it takes the ball
+  // computed at its pixels; the dimple is drawn over both.
+  const int32 scale = tessaline_detail::ScreenScale();
+  std::unique_ptr<BBitmap> larger(scale > 1 ? tessaline_detail::ShownAtScale(fBitmap, scale)
+                                            : nullptr);
+  PaintBall(static_cast<uint8*>(fBitmap->Bits()), fBitmap->BytesPerRow(), 1);
+  if (larger != nullptr) {
+    PaintBall(static_cast<uint8*>(larger->Bits()), larger->BytesPerRow(), scale);
+    fBitmap->SetLargerPicture(larger.get());
   }
 
   const float range = fMaximum - fMinimum;

@@ -63,6 +63,12 @@ private:
   QVView* fView;
   std::vector<float> fHueTable;
   std::vector<float> fSaturationTable;
+  // The same tables at the pixels of a high-density screen, for a disc of
+  // fLargerDisc at fLargerScale.
+  std::vector<float> fLargerHueTable;
+  std::vector<float> fLargerSaturationTable;
+  QVPoint<int32> fLargerDisc;
+  int32 fLargerScale = 0;
   float fHue = 0;
   float fSaturation = 0;
   float fValue = 1;
