@@ -15,6 +15,7 @@
 #include "QVControl.h"
 #include "QVListColumn.h"
 #include "QVStringItem.h"
+#include "private/QVScreenPictures.h"
 
 QVEntryItem::QVEntryItem() {}
 
@@ -73,6 +74,12 @@ void QVEntryItem::SetRef(entry_ref ref)
     if (info.GetTrackerIcon(fIcon, B_MINI_ICON) != B_OK) {
       delete fIcon;
       fIcon = nullptr;
+    } else if (BBitmap* screenIcon =
+                   tessaline_detail::PixelArtForScreen(fIcon, tessaline_detail::ScreenScale())) {
+      // On a high-density screen the icon's slants step by the screen's
+      // pixels.
+      delete fIcon;
+      fIcon = screenIcon;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "Bitmap.h"
 #include "QVControl.h"
 #include "QVStringItem.h"
+#include "private/QVScreenPictures.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ QVFontItem::QVFontItem(const char* family, bool styleItem)
 {
   fIcon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
   fIcon->SetBits(kFontIconBits, sizeof(kFontIconBits), 0, B_CMAP8);
+  // On a high-density screen the letter's slants step by the screen's pixels.
+  if (BBitmap* screenIcon =
+          tessaline_detail::PixelArtForScreen(fIcon, tessaline_detail::ScreenScale())) {
+    delete fIcon;
+    fIcon = screenIcon;
+  }
   snprintf(fFamily, sizeof(fFamily), "%s", family != nullptr ? family : "");
   fDisplayName = fFamily;
   if (styleItem) return;

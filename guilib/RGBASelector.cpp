@@ -3,14 +3,18 @@
 #include "RGBASelector.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Bitmap.h"
 #include "QVView.h"
+#include "private/QVScreenPictures.h"
 
 namespace {
 constexpr int32 kWidth = 52;
 constexpr int32 kHeight = 16;
 constexpr int32 kMarkSide = 32;
+// The grey, three quarters opaque, on every other pixel of the disabled look.
+constexpr uint32 kDimmed = 0xCCCCCCCC;
 
 // The check mark, 11 x 12 pixels: K black (index 0), W white (63), a and b
 // shades (23 and 17) of the system palette; dots are transparent.
@@ -47,6 +51,13 @@ RGBASelector::RGBASelector()
   for (int32 y = 0; y < 12; y++)
     for (int32 x = 0; x < 11; x++)
       mark[y * fCheckMark->BytesPerRow() + x] = MarkIndex(kMarkRows[y][x]);
+  // On a high-density screen the mark is drawn with its slants at the
+  // screen's pixels.
+  if (BBitmap* screenMark =
+          tessaline_detail::PixelArtForScreen(fCheckMark, tessaline_detail::ScreenScale())) {
+    delete fCheckMark;
+    fCheckMark = screenMark;
+  }
   fBitmap->AddChild(fView);
   // Drawn over: the mark's transparent pixels leave the cell colour.
   if (fBitmap->Lock()) {
@@ -115,11 +126,16 @@ void RGBASelector::UpdateBitmap()
   }
   fView->Sync();
   std::memcpy(fDisabledBitmap->Bits(), fBitmap->Bits(), size_t(fBitmap->BitsLength()));
-  uint8* dim = static_cast<uint8*>(fDisabledBitmap->Bits());
-  for (int32 y = 0; y < kHeight; y++)
-    for (int32 x = 0; x < kWidth; x++)
-      if ((x + y) % 2 == 1)
-        reinterpret_cast<uint32*>(dim + y * fDisabledBitmap->BytesPerRow())[x] = 0xCCCCCCCC;
+  tessaline_detail::Checker(fDisabledBitmap, 1, kDimmed);
+  // The disabled look of what a high-density screen shows, dimmed in
+  // squares of the strip's pixels.
+  const int32 scale = tessaline_detail::ScreenScale();
+  std::unique_ptr<BBitmap> larger(scale > 1 ? tessaline_detail::ShownAtScale(fBitmap, scale)
+                                            : nullptr);
+  if (larger != nullptr) {
+    tessaline_detail::Checker(larger.get(), scale, kDimmed);
+    fDisabledBitmap->SetLargerPicture(larger.get());
+  }
   fBitmap->Unlock();
 }
 

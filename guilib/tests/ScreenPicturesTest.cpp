@@ -1,8 +1,9 @@
 // The pictures the toolkit builds pixel by pixel, on a screen of scale 2:
-// the colour wheel and the knob are shown from drawings at the screen's
-// pixels, with shading and edges finer than squares of 2 x 2, yet as the
-// scale-1 picture enlarged apart from that detail; their own pixels stay
-// those of scale 1.
+// the colour wheel, the knob, the channel selector and the icons of the
+// font and file rows are shown from drawings at the screen's pixels, with
+// shading and slanted edges finer than squares of 2 x 2, yet as the scale-1
+// picture enlarged apart from that detail; their own pixels stay those of
+// scale 1. The whole-pixel drawing they share is checked at scale 3 too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +12,19 @@
 
 #include "ColourTestHelpers.h"
 #include "Display.h"
+#include "Entry.h"
 #include "HeadlessDisplay.h"
+#include "Node.h"
+#include "NodeInfo.h"
 #include "OffscreenGadgetFixture.h"
+#include "QVEntryItem.h"
+#include "QVFontItem.h"
 #include "QVHSVWheel.h"
 #include "QVRoundLevel.h"
+#include "RGBASelector.h"
 #include "Screen.h"
+#include "SystemPalette.h"
+#include "../private/QVScreenPictures.h"
 
 namespace {
 
@@ -175,6 +184,134 @@ TEST_F(ScreenPicturesTest, TheKnobsBallIsShadedAtTheScreensPixels)
     return made;
   });
   EXPECT_EQ(0, DifferingWords(*plain->Bitmap(), *knob->Bitmap()));
+}
+
+TEST_F(ScreenPicturesTest, TheChannelMarksAreDrawnAtTheScreensPixelsEnabledOrNot)
+{
+  auto* selector = Place(new RGBASelector(), QVRect<int32>(10, 10, 65, 29));
+  selector->SetRGBA(true, true, true, true);
+  const QVRect<int32> strip = selector->CutFrame(selector->Frame());
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    selector->SetEnabled(enabled, false);
+    Draw(selector);
+    const ScreenComparison marks = Shown(strip);
+    EXPECT_GT(marks.uneven, 8);
+    EXPECT_LT(marks.strays * 100, marks.pixels * 3) << marks.strays;
+  }
+  // The dimmed pixels of the disabled look cover whole squares of screen
+  // pixels, as they cover whole pixels at scale 1.
+  std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
+  ASSERT_NE(nullptr, larger);
+  for (int32 y = strip.top; y <= strip.bottom; y++) {
+    for (int32 x = strip.left; x <= strip.right; x++) {
+      if ((x - strip.left + y - strip.top) % 2 == 0) continue;
+      for (int32 i = 0; i < 4; i++)
+        ASSERT_EQ(0xCCCCCCu, RGBOf(BitmapWord(larger.get(), 2 * x + i % 2, 2 * y + i / 2)))
+            << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ScreenPicturesTest, TheFontRowsLetterIsDrawnAtTheScreensPixels)
+{
+  QVFontItem item("DejaVu Sans", true);
+  item.SetFontStyle("Book");
+  auto* row = Place(new QVControl("row", 0), QVRect<int32>(0, 0, 200, 16));
+  ASSERT_TRUE(row->Lock());
+  item.RenderSetup(row);
+  item.DrawItem(row, QVRect<int32>(0, 0, 200, 16), QVPoint<int32>(0, 0), nullptr, 0);
+  row->Sync();
+  row->Unlock();
+  // The icon stands at the row's left, before the name.
+  const ScreenComparison letter = Shown(QVRect<int32>(4, 1, 19, 16));
+  EXPECT_GT(letter.uneven, 8);
+  EXPECT_LT(letter.strays * 100, letter.pixels * 3) << letter.strays;
+}
+
+TEST_F(ScreenPicturesTest, AFileRowsIconIsDrawnAtTheScreensPixels)
+{
+  WriteFile("/boot/home/notes", "some text");
+  BEntry entry("/boot/home/notes");
+  entry_ref ref;
+  ASSERT_EQ(B_OK, entry.GetRef(&ref));
+  QVEntryItem item(ref);
+  ASSERT_NE(nullptr, item.Icon());
+  std::unique_ptr<BBitmap> larger(item.Icon()->LargerPicture(2));
+  ASSERT_NE(nullptr, larger);
+  // The icon reads as the file's own: each pixel the colour of the 8-bit
+  // icon's index, the transparent one transparent.
+  BBitmap mapped(BRect(0, 0, 15, 15), B_CMAP8);
+  BNode node(&ref);
+  BNodeInfo info(&node);
+  ASSERT_EQ(B_OK, info.GetTrackerIcon(&mapped, B_MINI_ICON));
+  ASSERT_EQ(mapped.Bounds(), item.Icon()->Bounds());
+  for (int32 y = 0; y < 16; y++) {
+    for (int32 x = 0; x < 16; x++) {
+      const uint8 index = static_cast<const uint8*>(mapped.Bits())[y * mapped.BytesPerRow() + x];
+      const rgb_color color = SystemPalette::ColorForIndex(index);
+      const uint32 expected = uint32(color.alpha) << 24 | uint32(color.red) << 16 |
+                              uint32(color.green) << 8 | color.blue;
+      ASSERT_EQ(expected, BitmapWord(item.Icon(), x, y)) << x << "," << y;
+    }
+  }
+  // The page's folded corner steps by screen pixels.
+  const ScreenComparison icon = CompareWithEnlarged(*item.Icon(), *larger, 2, QVRect<int32>(0, 0, 15, 15));
+  EXPECT_GT(icon.uneven, 2);
+  EXPECT_LT(icon.strays * 100, icon.pixels * 3) << icon.strays;
+}
+
+// A picture of whole pixels: a block, a slanted line and the transparent
+// index around them.
+std::unique_ptr<BBitmap> BlockAndSlant()
+{
+  auto picture = std::make_unique<BBitmap>(BRect(0, 0, 11, 11), B_CMAP8);
+  uint8* bits = static_cast<uint8*>(picture->Bits());
+  std::memset(bits, B_TRANSPARENT_8_BIT, size_t(picture->BitsLength()));
+  for (int32 y = 1; y <= 4; y++)
+    for (int32 x = 1; x <= 5; x++) bits[y * picture->BytesPerRow() + x] = 0;
+  for (int32 i = 0; i < 6; i++) bits[(6 + i) * picture->BytesPerRow() + 5 + i] = 0;
+  return picture;
+}
+
+TEST(ScreenPixelArtTest, StraightEdgesStayAndSlantsStepByScreenPixels)
+{
+  const std::unique_ptr<BBitmap> picture = BlockAndSlant();
+  EXPECT_EQ(nullptr, tessaline_detail::PixelArtForScreen(picture.get(), 1));
+  const uint32 clear = uint32(B_TRANSPARENT_32_BIT.alpha) << 24 |
+                       uint32(B_TRANSPARENT_32_BIT.red) << 16 |
+                       uint32(B_TRANSPARENT_32_BIT.green) << 8 | B_TRANSPARENT_32_BIT.blue;
+  for (const int32 scale : {2, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    std::unique_ptr<BBitmap> copy(tessaline_detail::PixelArtForScreen(picture.get(), scale));
+    ASSERT_NE(nullptr, copy);
+    std::unique_ptr<BBitmap> larger(copy->LargerPicture(scale));
+    ASSERT_NE(nullptr, larger);
+    EXPECT_EQ(0xFF000000u, BitmapWord(copy.get(), 1, 1));
+    EXPECT_EQ(clear, BitmapWord(copy.get(), 0, 0));
+    // The block's edges, away from its corners, and its inside are the
+    // picture enlarged; the transparent ground stays transparent.
+    for (int32 y = 2 * scale; y < 4 * scale; y++) {
+      EXPECT_EQ(0xFF000000u, BitmapWord(larger.get(), scale, y));
+      EXPECT_EQ(clear, BitmapWord(larger.get(), scale - 1, y));
+    }
+    for (int32 x = 2 * scale; x < 5 * scale; x++) {
+      EXPECT_EQ(0xFF000000u, BitmapWord(larger.get(), x, 5 * scale - 1));
+      EXPECT_EQ(clear, BitmapWord(larger.get(), x, 5 * scale));
+    }
+    // Along the slant each stair is filled in at its screen pixel next to
+    // the line, and no further: the line runs smooth and keeps its width,
+    // each of its pixels its colour at its centre.
+    for (int32 i = 1; i < 5; i++) {
+      const int32 x = 5 + i, y = 6 + i;
+      SCOPED_TRACE("slant pixel " + std::to_string(i));
+      EXPECT_EQ(0xFF000000u, BitmapWord(larger.get(), x * scale + scale / 2, y * scale + scale / 2));
+      EXPECT_EQ(0xFF000000u, BitmapWord(larger.get(), (x + 1) * scale, y * scale + scale - 1));
+      EXPECT_EQ(clear, BitmapWord(larger.get(), (x + 1) * scale + scale - 1, y * scale));
+      EXPECT_EQ(0xFF000000u, BitmapWord(larger.get(), x * scale + scale - 1, (y + 1) * scale));
+      EXPECT_EQ(clear, BitmapWord(larger.get(), x * scale, (y + 1) * scale + scale - 1));
+    }
+  }
 }
 
 }  // namespace
