@@ -177,6 +177,7 @@ namespace {
 // centre, so that the disc is computed there rather than enlarged.
 void FillDiscTables(int32 w, int32 h, int32 scale, float* hue, float* saturation)
 {
+  const float edge = float(std::min(w / 2, h / 2)) - 0.5f;
   for (int32 y = 0; y < h * scale; y++) {
     const float atY = scale == 1 ? float(y) : float((y + 0.5) / scale - 0.5);
     for (int32 x = 0; x < w * scale; x++) {
@@ -185,7 +186,10 @@ void FillDiscTables(int32 w, int32 h, int32 scale, float* hue, float* saturation
       const float dx = atX - float(w / 2) + 0.00001f;
       const float dy = float(h / 2) - atY;
       const float level = QVHSVWheel::CalcSaturation(dy, dx, float(w), float(h));
-      if (level < 1) {
+      // At a larger scale the disc ends half a pixel within its radius,
+      // under the rims: the outline drawn there leaves no screen pixel of
+      // the disc outside it.
+      if (level < 1 && (scale == 1 || std::sqrt(dx * dx + dy * dy) < edge)) {
         saturation[index] = level;
         hue[index] = QVHSVWheel::CalcHue(dx, dy);
       } else {

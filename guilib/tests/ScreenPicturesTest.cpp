@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -134,29 +135,66 @@ int32 DifferingWords(const BBitmap& a, const BBitmap& b)
 TEST_F(ScreenPicturesTest, TheColourWheelIsComputedAtTheScreensPixels)
 {
   ASSERT_EQ(2, BScreen().Scale());
-  auto* wheel = Place(new QVHSVWheel(nullptr, 0), QVRect<int32>(0, 0, 127, 127));
-  SetFrameLaidOut(wheel, QVRect<int32>(0, 0, 127, 127));
-  // Red at 0.8 brightness puts the marker on the rim.
-  wheel->SetColor(qv_color(204, 0, 0, 255));
-  Draw(wheel);
-  // Within the rim every square of screen pixels takes hues and
-  // saturations of its own, where the enlarged disc has one colour a square.
-  const ScreenComparison inside = Shown(QVRect<int32>(24, 24, 103, 103));
-  EXPECT_GT(inside.uneven * 4, inside.squares * 3) << inside.uneven << " of " << inside.squares;
-  EXPECT_EQ(0, inside.strays);
-  // Over the whole disc with its rim and the background around it (the
-  // container's lower rows lie beyond its bitmap).
-  const ScreenComparison whole = Shown(QVRect<int32>(0, 0, 127, 117));
-  EXPECT_LT(whole.strays * 100, whole.pixels * 3) << whole.strays;
+  // The largest disc, cut off by the container's last rows, and a smaller
+  // one as a layout gives it (discs of odd and even sides).
+  for (const int32 side : {128, 110, 111}) {
+    SCOPED_TRACE("side " + std::to_string(side));
+    const QVRect<int32> frame(0, 0, side, side);
+    const auto place = [&] {
+      auto* made = Place(new QVHSVWheel(nullptr, 0), frame);
+      SetFrameLaidOut(made, frame);
+      // Red at 0.8 brightness puts the marker on the rim.
+      made->SetColor(qv_color(204, 0, 0, 255));
+      return made;
+    };
+    QVHSVWheel* wheel = place();
+    Draw(wheel);
+    // Within the rim every square of screen pixels takes hues and
+    // saturations of its own, where the enlarged disc has one colour a
+    // square.
+    const int32 inner = side / 5;
+    const ScreenComparison inside = Shown(QVRect<int32>(inner, inner, side - inner, side - inner));
+    EXPECT_GT(inside.uneven * 4, inside.squares * 3) << inside.uneven << " of " << inside.squares;
+    EXPECT_EQ(0, inside.strays);
+    const int32 bottom = std::min(side, int32(kHeight - 3));
+    const ScreenComparison whole = Shown(QVRect<int32>(0, 0, side, bottom));
+    EXPECT_LT(whole.strays * 100, whole.pixels * 3) << whole.strays;
 
-  // The wheel's own pixels are the disc of an ordinary screen.
-  auto* plain = AtScaleOne([&] {
-    auto* made = Place(new QVHSVWheel(nullptr, 0), QVRect<int32>(0, 0, 127, 127));
-    SetFrameLaidOut(made, QVRect<int32>(0, 0, 127, 127));
-    made->SetColor(qv_color(204, 0, 0, 255));
-    return made;
-  });
-  EXPECT_EQ(0, DifferingWords(*plain->Bitmap(), *wheel->Bitmap()));
+    // Away from the marker the disc's pixels meet the background nowhere:
+    // the rims lie between them all round, as at scale 1.
+    float markX, markY;
+    wheel->CalcPos(markX, markY, float(side), float(side));
+    std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
+    ASSERT_NE(nullptr, larger);
+    const uint32 background = RGBOf(BitmapWord(larger.get(), 2 * side + 1, 0));
+    const auto rgb = [](rgb_color c) { return uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue; };
+    const uint32 rims[] = {rgb(PenColor(QV_PEN_HALFDARK)), rgb(PenColor(QV_PEN_SHINE)),
+                           rgb(PenColor(QV_PEN_DARK))};
+    int32 discPixels = 0, specks = 0;
+    for (int32 y = 1; y < 2 * bottom; y++) {
+      for (int32 x = 1; x < 2 * side + 1; x++) {
+        if (std::fabs(x / 2.0f - markX) < 8 && std::fabs(y / 2.0f - markY) < 8) continue;
+        const uint32 word = RGBOf(BitmapWord(larger.get(), x, y));
+        if (word == background || std::find(std::begin(rims), std::end(rims), word) != std::end(rims))
+          continue;
+        discPixels++;
+        specks += RGBOf(BitmapWord(larger.get(), x - 1, y)) == background ||
+                  RGBOf(BitmapWord(larger.get(), x + 1, y)) == background ||
+                  RGBOf(BitmapWord(larger.get(), x, y - 1)) == background ||
+                  RGBOf(BitmapWord(larger.get(), x, y + 1)) == background;
+      }
+    }
+    EXPECT_GT(discPixels, 2 * side * side);
+    EXPECT_EQ(0, specks);
+
+    // The wheel's own pixels are the disc of an ordinary screen.
+    QVHSVWheel* plain = AtScaleOne(place);
+    EXPECT_EQ(0, DifferingWords(*plain->Bitmap(), *wheel->Bitmap()));
+    fRoot->RemoveChild(plain);
+    fRoot->RemoveChild(wheel);
+    delete plain;
+    delete wheel;
+  }
 }
 
 TEST_F(ScreenPicturesTest, TheKnobsBallIsShadedAtTheScreensPixels)
