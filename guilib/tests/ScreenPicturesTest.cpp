@@ -1,9 +1,9 @@
-// The pictures the toolkit builds pixel by pixel, on a screen of scale 2:
-// the colour wheel, the knob, the channel selector and the icons of the
+// The pictures the toolkit builds pixel by pixel, on screens of scale 2 and
+// 3: the colour wheel, the knob, the channel selector and the icons of the
 // font and file rows are shown from drawings at the screen's pixels, with
-// shading and slanted edges finer than squares of 2 x 2, yet as the scale-1
-// picture enlarged apart from that detail; their own pixels stay those of
-// scale 1. The whole-pixel drawing they share is checked at scale 3 too.
+// shading and slanted edges finer than squares of whole pixels, yet as the
+// scale-1 picture enlarged apart from that detail; their own pixels stay
+// those of scale 1. The whole-pixel drawing they share is checked alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,13 +83,16 @@ ScreenComparison CompareWithEnlarged(const BBitmap& small, const BBitmap& larger
   return result;
 }
 
-class ScreenPicturesTest : public OffscreenGadgetFixture {
+// Each test runs on a screen of scale 2 and of scale 3.
+class ScreenPicturesTest : public OffscreenGadgetFixture,
+                           public ::testing::WithParamInterface<int32> {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(Display::UseHeadless());
     fDisplay = static_cast<HeadlessDisplay*>(Display::Current());
-    fDisplay->SetScale(2);
+    fScale = GetParam();
+    fDisplay->SetScale(fScale);
     OffscreenGadgetFixture::SetUp();
   }
   void TearDown() override
@@ -98,14 +101,14 @@ protected:
     fDisplay->SetScale(1);
   }
 
-  // What the screen shows of the container at scale 2, against its own
-  // pixels, over `area`.
+  // What the screen shows of the container, against its own pixels, over
+  // `area`.
   ScreenComparison Shown(QVRect<int32> area)
   {
-    std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
+    std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(fScale));
     EXPECT_NE(nullptr, larger);
     if (larger == nullptr) return ScreenComparison();
-    return CompareWithEnlarged(*fBitmap, *larger, 2, area);
+    return CompareWithEnlarged(*fBitmap, *larger, fScale, area);
   }
 
   // Runs `make` while the screen is of scale 1, as for a program on an
@@ -115,11 +118,12 @@ protected:
   {
     fDisplay->SetScale(1);
     auto made = make();
-    fDisplay->SetScale(2);
+    fDisplay->SetScale(fScale);
     return made;
   }
 
   HeadlessDisplay* fDisplay = nullptr;
+  int32 fScale = 2;
 };
 
 // The number of pixels in which two pictures of one size differ.
@@ -132,9 +136,9 @@ int32 DifferingWords(const BBitmap& a, const BBitmap& b)
   return differing;
 }
 
-TEST_F(ScreenPicturesTest, TheColourWheelIsComputedAtTheScreensPixels)
+TEST_P(ScreenPicturesTest, TheColourWheelIsComputedAtTheScreensPixels)
 {
-  ASSERT_EQ(2, BScreen().Scale());
+  ASSERT_EQ(fScale, BScreen().Scale());
   // The largest disc, cut off by the container's last rows, and a smaller
   // one as a layout gives it (discs of odd and even sides).
   for (const int32 side : {128, 110, 111}) {
@@ -164,16 +168,17 @@ TEST_F(ScreenPicturesTest, TheColourWheelIsComputedAtTheScreensPixels)
     // the rims lie between them all round, as at scale 1.
     float markX, markY;
     wheel->CalcPos(markX, markY, float(side), float(side));
-    std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
+    std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(fScale));
     ASSERT_NE(nullptr, larger);
-    const uint32 background = RGBOf(BitmapWord(larger.get(), 2 * side + 1, 0));
+    const uint32 background = RGBOf(BitmapWord(larger.get(), fScale * side + 1, 0));
     const auto rgb = [](rgb_color c) { return uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue; };
     const uint32 rims[] = {rgb(PenColor(QV_PEN_HALFDARK)), rgb(PenColor(QV_PEN_SHINE)),
                            rgb(PenColor(QV_PEN_DARK))};
     int32 discPixels = 0, specks = 0;
-    for (int32 y = 1; y < 2 * bottom; y++) {
-      for (int32 x = 1; x < 2 * side + 1; x++) {
-        if (std::fabs(x / 2.0f - markX) < 8 && std::fabs(y / 2.0f - markY) < 8) continue;
+    for (int32 y = 1; y < fScale * bottom; y++) {
+      for (int32 x = 1; x < fScale * side + 1; x++) {
+        if (std::fabs(float(x) / fScale - markX) < 8 && std::fabs(float(y) / fScale - markY) < 8)
+          continue;
         const uint32 word = RGBOf(BitmapWord(larger.get(), x, y));
         if (word == background || std::find(std::begin(rims), std::end(rims), word) != std::end(rims))
           continue;
@@ -184,7 +189,7 @@ TEST_F(ScreenPicturesTest, TheColourWheelIsComputedAtTheScreensPixels)
                   RGBOf(BitmapWord(larger.get(), x, y + 1)) == background;
       }
     }
-    EXPECT_GT(discPixels, 2 * side * side);
+    EXPECT_GT(discPixels, fScale * fScale * side * side / 2);
     EXPECT_EQ(0, specks);
 
     // The wheel's own pixels are the disc of an ordinary screen.
@@ -197,7 +202,7 @@ TEST_F(ScreenPicturesTest, TheColourWheelIsComputedAtTheScreensPixels)
   }
 }
 
-TEST_F(ScreenPicturesTest, TheKnobsBallIsShadedAtTheScreensPixels)
+TEST_P(ScreenPicturesTest, TheKnobsBallIsShadedAtTheScreensPixels)
 {
   auto* knob = Place(new QVRoundLevel("knob", 0), QVRect<int32>(10, 10, 41, 41));
   knob->SetMinValue(0);
@@ -224,7 +229,7 @@ TEST_F(ScreenPicturesTest, TheKnobsBallIsShadedAtTheScreensPixels)
   EXPECT_EQ(0, DifferingWords(*plain->Bitmap(), *knob->Bitmap()));
 }
 
-TEST_F(ScreenPicturesTest, TheChannelMarksAreDrawnAtTheScreensPixelsEnabledOrNot)
+TEST_P(ScreenPicturesTest, TheChannelMarksAreDrawnAtTheScreensPixelsEnabledOrNot)
 {
   auto* selector = Place(new RGBASelector(), QVRect<int32>(10, 10, 65, 29));
   selector->SetRGBA(true, true, true, true);
@@ -239,19 +244,20 @@ TEST_F(ScreenPicturesTest, TheChannelMarksAreDrawnAtTheScreensPixelsEnabledOrNot
   }
   // The dimmed pixels of the disabled look cover whole squares of screen
   // pixels, as they cover whole pixels at scale 1.
-  std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(2));
+  std::unique_ptr<BBitmap> larger(fBitmap->LargerPicture(fScale));
   ASSERT_NE(nullptr, larger);
   for (int32 y = strip.top; y <= strip.bottom; y++) {
     for (int32 x = strip.left; x <= strip.right; x++) {
       if ((x - strip.left + y - strip.top) % 2 == 0) continue;
-      for (int32 i = 0; i < 4; i++)
-        ASSERT_EQ(0xCCCCCCu, RGBOf(BitmapWord(larger.get(), 2 * x + i % 2, 2 * y + i / 2)))
+      for (int32 i = 0; i < fScale * fScale; i++)
+        ASSERT_EQ(0xCCCCCCu, RGBOf(BitmapWord(larger.get(), fScale * x + i % fScale,
+                                              fScale * y + i / fScale)))
             << x << "," << y;
     }
   }
 }
 
-TEST_F(ScreenPicturesTest, TheFontRowsLetterIsDrawnAtTheScreensPixels)
+TEST_P(ScreenPicturesTest, TheFontRowsLetterIsDrawnAtTheScreensPixels)
 {
   QVFontItem item("DejaVu Sans", true);
   item.SetFontStyle("Book");
@@ -267,7 +273,7 @@ TEST_F(ScreenPicturesTest, TheFontRowsLetterIsDrawnAtTheScreensPixels)
   EXPECT_LT(letter.strays * 100, letter.pixels * 3) << letter.strays;
 }
 
-TEST_F(ScreenPicturesTest, AFileRowsIconIsDrawnAtTheScreensPixels)
+TEST_P(ScreenPicturesTest, AFileRowsIconIsDrawnAtTheScreensPixels)
 {
   WriteFile("/boot/home/notes", "some text");
   BEntry entry("/boot/home/notes");
@@ -275,7 +281,7 @@ TEST_F(ScreenPicturesTest, AFileRowsIconIsDrawnAtTheScreensPixels)
   ASSERT_EQ(B_OK, entry.GetRef(&ref));
   QVEntryItem item(ref);
   ASSERT_NE(nullptr, item.Icon());
-  std::unique_ptr<BBitmap> larger(item.Icon()->LargerPicture(2));
+  std::unique_ptr<BBitmap> larger(item.Icon()->LargerPicture(fScale));
   ASSERT_NE(nullptr, larger);
   // The icon reads as the file's own: each pixel the colour of the 8-bit
   // icon's index, the transparent one transparent.
@@ -294,7 +300,8 @@ TEST_F(ScreenPicturesTest, AFileRowsIconIsDrawnAtTheScreensPixels)
     }
   }
   // The page's folded corner steps by screen pixels.
-  const ScreenComparison icon = CompareWithEnlarged(*item.Icon(), *larger, 2, QVRect<int32>(0, 0, 15, 15));
+  const ScreenComparison icon =
+      CompareWithEnlarged(*item.Icon(), *larger, fScale, QVRect<int32>(0, 0, 15, 15));
   EXPECT_GT(icon.uneven, 2);
   EXPECT_LT(icon.strays * 100, icon.pixels * 3) << icon.strays;
 }
@@ -311,6 +318,8 @@ std::unique_ptr<BBitmap> BlockAndSlant()
   for (int32 i = 0; i < 6; i++) bits[(6 + i) * picture->BytesPerRow() + 5 + i] = 0;
   return picture;
 }
+
+INSTANTIATE_TEST_SUITE_P(DenseScreens, ScreenPicturesTest, ::testing::Values(2, 3));
 
 TEST(ScreenPixelArtTest, StraightEdgesStayAndSlantsStepByScreenPixels)
 {
