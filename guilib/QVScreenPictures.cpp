@@ -1,8 +1,8 @@
 // Drawings at the screen's pixels for the pictures the toolkit builds pixel
 // by pixel: the whole-pixel pictures (icons of a few colours) are drawn
-// anew at two or three times their size by following their edges, so that
-// a slant steps by screen pixels; the computed ones (the colour wheel, the
-// knob) compute their own and start from what the screen shows.
+// anew at two, three or four times their size by following their edges, so
+// that a slant steps by screen pixels; the computed ones (the colour wheel,
+// the knob) compute their own and start from what the screen shows.
 #include "private/QVScreenPictures.h"
 
 #include <cstring>
@@ -167,15 +167,18 @@ BBitmap* ShownAtScale(const BBitmap* picture, int32 scale)
 
 BBitmap* PixelArtForScreen(const BBitmap* picture, int32 scale)
 {
-  if (scale != 2 && scale != 3) return nullptr;
+  if (scale < 2 || scale > 4) return nullptr;
   if (picture == nullptr || picture->InitCheck() != B_OK) return nullptr;
   const int32 width = picture->Bounds().IntegerWidth() + 1;
   const int32 height = picture->Bounds().IntegerHeight() + 1;
   const std::vector<uint32> words = Words(picture, width, height);
   if (words.empty()) return nullptr;
   std::unique_ptr<BBitmap> copy = FromWords(words, width, height);
-  std::unique_ptr<BBitmap> larger =
-      FromWords(FollowEdges(words, width, height, scale), width * scale, height * scale);
+  // Scale 4 follows the edges of the drawing at scale 2 once more.
+  const std::vector<uint32> drawn =
+      scale == 4 ? FollowEdges(FollowEdges(words, width, height, 2), width * 2, height * 2, 2)
+                 : FollowEdges(words, width, height, scale);
+  std::unique_ptr<BBitmap> larger = FromWords(drawn, width * scale, height * scale);
   if (copy == nullptr || larger == nullptr || copy->SetLargerPicture(larger.get()) != B_OK)
     return nullptr;
   return copy.release();

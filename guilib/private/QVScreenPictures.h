@@ -11,7 +11,7 @@ class BBitmap;
 
 namespace tessaline_detail {
 
-// The screen's scale: 1 on an ordinary screen, 2 or 3 on a dense one.
+// The screen's scale: 1 on an ordinary screen, 2 to 4 on a dense one.
 int32 ScreenScale();
 
 // Sets the pixels of every other square of `cell` by `cell` pixels, in a
@@ -29,7 +29,7 @@ BBitmap* ShownAtScale(const BBitmap* picture, int32 scale);
 
 // A picture drawn in whole pixels (an icon of a few colours, 8-bit or
 // 32-bit) as the screen of `scale` should show it: null at scale 1, where
-// the picture serves as it is; else a 32-bit copy whose pixels read as the
+// the picture serves as it is (and beyond scale 4); else a 32-bit copy whose pixels read as the
 // picture's colours in every drawing mode, carrying a drawing at the
 // screen's pixels in which the picture's slanted and rounded edges step by
 // screen pixels rather than in squares of the picture's pixels. Straight

@@ -1,5 +1,5 @@
-// The pictures the toolkit builds pixel by pixel, on screens of scale 2 and
-// 3: the colour wheel, the knob, the channel selector and the icons of the
+// The pictures the toolkit builds pixel by pixel, on screens of scale 2 to
+// 4: the colour wheel, the knob, the channel selector and the icons of the
 // font and file rows are shown from drawings at the screen's pixels, with
 // shading and slanted edges finer than squares of whole pixels, yet as the
 // scale-1 picture enlarged apart from that detail; their own pixels stay
@@ -83,7 +83,7 @@ ScreenComparison CompareWithEnlarged(const BBitmap& small, const BBitmap& larger
   return result;
 }
 
-// Each test runs on a screen of scale 2 and of scale 3.
+// Each test runs on screens of scale 2, 3 and 4.
 class ScreenPicturesTest : public OffscreenGadgetFixture,
                            public ::testing::WithParamInterface<int32> {
 protected:
@@ -319,7 +319,7 @@ std::unique_ptr<BBitmap> BlockAndSlant()
   return picture;
 }
 
-INSTANTIATE_TEST_SUITE_P(DenseScreens, ScreenPicturesTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(DenseScreens, ScreenPicturesTest, ::testing::Values(2, 3, 4));
 
 TEST(ScreenPixelArtTest, StraightEdgesStayAndSlantsStepByScreenPixels)
 {
@@ -328,7 +328,7 @@ TEST(ScreenPixelArtTest, StraightEdgesStayAndSlantsStepByScreenPixels)
   const uint32 clear = uint32(B_TRANSPARENT_32_BIT.alpha) << 24 |
                        uint32(B_TRANSPARENT_32_BIT.red) << 16 |
                        uint32(B_TRANSPARENT_32_BIT.green) << 8 | B_TRANSPARENT_32_BIT.blue;
-  for (const int32 scale : {2, 3}) {
+  for (const int32 scale : {2, 3, 4}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     std::unique_ptr<BBitmap> copy(tessaline_detail::PixelArtForScreen(picture.get(), scale));
     ASSERT_NE(nullptr, copy);
