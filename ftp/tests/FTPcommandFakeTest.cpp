@@ -950,36 +950,6 @@ SocketIPS::ResolvedAddress Loopback(int port)
 	return entry;
 }
 
-// A listening socket whose queue is full: connections to it are neither
-// accepted nor refused, so a connect waits until its time-out.
-struct SilentListener {
-	SilentListener()
-	{
-		listener = socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in address{};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-		listen(listener, 0);
-		socklen_t length = sizeof(address);
-		getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-		port = ntohs(address.sin_port);
-		for (int& filler : fillers) {
-			filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-			connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-		}
-	}
-	~SilentListener()
-	{
-		for (int filler : fillers)
-			close(filler);
-		close(listener);
-	}
-	int listener;
-	int port;
-	int fillers[2];
-};
-
 TEST(FTPcommandFakeTest, ConnectTriesEveryAddressOfTheName)
 {
 	SilentListener silent;
@@ -989,7 +959,7 @@ TEST(FTPcommandFakeTest, ConnectTriesEveryAddressOfTheName)
 		int firstPort;
 	} cases[] = {
 		{"nobody listens on the first address", unused},
-		{"the first address never answers", silent.port},
+		{"the first address never answers", silent.Port()},
 	};
 	for (const Case& k : cases) {
 		SCOPED_TRACE(k.name);
@@ -1012,7 +982,7 @@ TEST(FTPcommandFakeTest, ConnectTriesEveryAddressOfTheName)
 	}
 
 	// No address answers: the connect fails after trying each once.
-	gAddresses = {Loopback(silent.port), Loopback(unused)};
+	gAddresses = {Loopback(silent.Port()), Loopback(unused)};
 	SocketIPS::SetAddressLookup(TestLookup);
 	SocketIPS socket;
 	socket.SetConnectTimeout(200);
@@ -1259,7 +1229,7 @@ TEST(FTPcommandFakeTest, ConnectFailuresAreToldApart)
 			"Host name not found."},
 		// The listener's backlog is full and never accepts: the handshake
 		// waits until the connect time runs out.
-		{"timed out", {Loopback(silent.port)}, SocketIPS::ConnectFailure::kTimedOut,
+		{"timed out", {Loopback(silent.Port())}, SocketIPS::ConnectFailure::kTimedOut,
 			"Connection timed out."},
 	};
 	for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "DrawnTexts.h"
 #include "DroviJourney.h"
+#include "FakeFtpServer.h"
 #include "OstrelWindow.h"
 #include "TTabView.h"
 #include "XSession.h"
@@ -55,12 +56,6 @@ protected:
 
 		FTPWindow* session = Connect();
 		ASSERT_NE(nullptr, session);
-		// The logon's line, "LOGIN to 127.0.0.1 ... (40s time out)", in the
-		// status window, which a window manager may have drawn some time
-		// after the session window came.
-		ASSERT_TRUE(user.WaitFor([&] { return !fDrawn.In("Drovi Status").empty(); },
-			"the status window drawn"));
-		EXPECT_TRUE(fDrawn.AllWhole("Drovi Status"));
 
 		ASSERT_TRUE(ClickRow(session->HostFileList(), "slow.bin"));
 		ASSERT_TRUE(ClickButton(session, FTPWindow::kDownload));
@@ -83,6 +78,34 @@ protected:
 		}, "the end of the download"));
 	}
 
+	// The status window while a logon lasts: its title is the host's name,
+	// its line "LOGIN to 127.0.0.1 ... (40s time out)", shown until the
+	// connection is made. A server that neither takes nor refuses the
+	// connection keeps the line on the screen until the test has looked;
+	// then it refuses, which ends the session with one alert.
+	void TheLogonLineIsShownWhole()
+	{
+		Journey& user = *fJourney;
+		SilentListener silent;
+		FTPWindow* session = ConnectTo(silent.PortText());
+		ASSERT_NE(nullptr, session);
+		const std::string status = "127.0.0.1";
+		const std::string prefix = "LOGIN to 127.0.0.1 ... (";
+		std::string line;
+		bool seen = user.WaitFor([&] {
+			for (const DrawnTexts::Text& text : fDrawn.In(status))
+				if (text.text.rfind(prefix, 0) == 0)
+					line = text.text;
+			return !line.empty();
+		}, "the logon's line drawn in the status window");
+		silent.Close();
+		ASSERT_TRUE(user.AnswerAlert("OK"));
+		EXPECT_TRUE(user.WindowGone("Drovi Transfer  Host: 127.0.0.1 Login: anonymous "));
+		ASSERT_TRUE(seen);
+		EXPECT_TRUE(fDrawn.ShownWhole(status, line));
+		EXPECT_TRUE(fDrawn.AllWhole(status));
+	}
+
 	DrawnTexts fDrawn;
 };
 
@@ -98,4 +121,14 @@ TEST_F(TextsJourneyTest, EveryTextIsShownWholeAtTheDefaultFont)
 TEST_F(TextsOnXTest, EveryTextIsShownWholeAtTheDefaultFont)
 {
 	EveryTextIsShownWhole();
+}
+
+TEST_F(TextsJourneyTest, TheLogonLineIsShownWholeAtTheDefaultFont)
+{
+	TheLogonLineIsShownWhole();
+}
+
+TEST_F(TextsOnXTest, TheLogonLineIsShownWholeAtTheDefaultFont)
+{
+	TheLogonLineIsShownWhole();
 }

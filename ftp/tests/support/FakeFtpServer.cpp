@@ -275,3 +275,34 @@ void FakeSession::ServeQuit()
 		Reply("221 Goodbye.");
 	WaitClosed();
 }
+
+SilentListener::SilentListener()
+	: fListener(socket(AF_INET, SOCK_STREAM, 0)), fPort(0), fFillers{-1, -1}
+{
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	bind(fListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+	listen(fListener, 0);
+	socklen_t length = sizeof(address);
+	getsockname(fListener, reinterpret_cast<sockaddr*>(&address), &length);
+	fPort = ntohs(address.sin_port);
+	for (int& filler : fFillers) {
+		filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+		connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+	}
+}
+
+SilentListener::~SilentListener() { Close(); }
+
+void SilentListener::Close()
+{
+	for (int& filler : fFillers) {
+		if (filler >= 0)
+			close(filler);
+		filler = -1;
+	}
+	if (fListener >= 0)
+		close(fListener);
+	fListener = -1;
+}

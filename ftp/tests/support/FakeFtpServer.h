@@ -87,4 +87,24 @@ private:
 	std::vector<std::string> fCommands;
 };
 
+// A listening socket on the loopback whose queue is full: connections to it
+// are neither accepted nor refused, so a connect waits until its time-out,
+// or until Close, after which the next try of the connect is refused.
+class SilentListener {
+public:
+	SilentListener();
+	~SilentListener();
+	SilentListener(const SilentListener&) = delete;
+	SilentListener& operator=(const SilentListener&) = delete;
+
+	int Port() const { return fPort; }
+	std::string PortText() const { return std::to_string(fPort); }
+	void Close();
+
+private:
+	int fListener;
+	int fPort;
+	int fFillers[2];
+};
+
 #endif
