@@ -16,6 +16,7 @@
 #include "AppKitPrivate.h"
 #include "OS.h"
 #include "SdlDisplay.h"
+#include "SdlXManager.h"
 
 namespace display_private {
 
@@ -34,14 +35,18 @@ std::string ReadRequest(const std::string& folder) {
   return number;
 }
 
-// Settled: no looper busy, and a round trip to the X server that brought no
-// work and handed it no pixels, so that everything drawn before it has been
-// taken by the server.
-bool Settle(SdlDisplay* display) {
+// Settled: no looper busy, the window manager done with what it held, and
+// a round trip to the X server that brought no work and handed it no
+// pixels, so that everything drawn before it has been taken by the server.
+bool Settle(SdlDisplay* display, WindowManagerRoundTrip* manager) {
   const bigtime_t end = system_time() + kSettleLimit;
   for (;;) {
     const bigtime_t left = end - system_time();
     if (left <= 0 || !app_private::WaitForNoWork(left)) break;
+    if (!manager->Run()) {
+      fprintf(stderr, "settle reports: the window manager did not answer\n");
+      return false;
+    }
     const int64 presented = display->_Presented();
     if (!display->_DrainServer()) {
       fprintf(stderr, "settle reports: the display did not answer\n");
@@ -76,10 +81,11 @@ void Answer(const std::string& folder, const std::string& number) {
 void Serve(SdlDisplay* display, std::string folder, int watch) {
   // A request written before the watch began is answered too.
   std::string pending = ReadRequest(folder);
+  WindowManagerRoundTrip manager;
   alignas(struct inotify_event) char events[4096];
   for (;;) {
     if (!pending.empty()) {
-      if (Settle(display)) Answer(folder, pending);
+      if (Settle(display, &manager)) Answer(folder, pending);
       pending.clear();
     }
     const ssize_t length = read(watch, events, sizeof(events));

@@ -6,9 +6,10 @@
 // Only when the environment variable VANDORAL_SETTLE_REPORTS names a
 // folder. A script writes a number into FOLDER/request (written under
 // another name and renamed over it); each program of the session then
-// waits until it has settled (every looper idle, the display thread done
-// with every command and with every event the X server had sent, and no
-// pixels handed to the X server that it may not have taken yet) and
+// waits until it has settled (every looper idle, the window manager done
+// with the presses it held, the display thread done with every command and
+// with every event the X server had sent, and no pixels handed to the X
+// server that it may not have taken yet) and
 // writes the same number into FOLDER/settled.PID, also renamed into place.
 // A program that cannot watch the folder, or does not settle within a
 // minute, says so on its standard error and writes no answer.

@@ -45,8 +45,9 @@
 # number into its "request", and each program, once idle with its drawing
 # handed to the X server, writes that number into "settled.PID" there. The
 # X server has taken the input an xdotool call gave before the call
-# returns, and the program's round trip to the server brings it in before
-# the program can count itself idle.
+# returns; a press Openbox holds first is handed on before Openbox answers
+# the program's question after it; and the program's round trip to the
+# server brings it all in before the program can count itself idle.
 
 xvfb_pid=""
 app_pid=""
