@@ -102,27 +102,6 @@ ParlecStringItemArchiveFile* RecordRow(ParlecDataCache* record)
   return row;
 }
 
-// A "Date:" value that reads back as `when` (the header's time read as
-// local time) with the zone of `offset`.
-String DateText(uint32 when, int32 offset)
-{
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  time_t seconds = static_cast<time_t>(when);
-  struct tm fields;
-  if (localtime_r(&seconds, &fields) == nullptr)
-    return String();
-  char text[64];
-  snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d", kDays[fields.tm_wday % 7], fields.tm_mday,
-           kMonths[fields.tm_mon % 12], fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
-  char zone[8];
-  timezone_string(zone, offset);
-  String out(text);
-  out += zone;
-  return out;
-}
-
 // Writes the file of an article that its group lists from the overview
 // alone: the header the load used to write, rebuilt from its summary
 // record, with the record's state, as the first opening or change of the
@@ -133,16 +112,7 @@ bool WriteArticle(ParlecNewsListItem* server, ParlecNewsGroupListItem* group, Pa
   if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, true))
     return false;
   ParlecMailHeader header;
-  header.nb = record->number;
-  header.subject = record->sujet;
-  header.from = record->adresse_from;
-  header.date = DateText(record->date, record->timezoneoffset);
-  if (record->message_id.Length() > 0) {
-    header.message_id = "<";
-    header.message_id += record->message_id;
-    header.message_id += ">";
-  }
-  header.references = record->references;
+  parlec_news_record_header(record, &header);
   ParlecMail mail(folder, record->fichier.Text());
   if (mail.erreur() != B_OK)
     return false;

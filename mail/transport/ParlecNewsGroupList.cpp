@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "ParlecMailHeader.h"
 #include "Message.h"
 #include "OS.h"
+#include "ParlecDate.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
 
@@ -209,6 +211,46 @@ bool parlec_news_header_from_head(const char* text, int32 number, const char* id
   return any;
 }
 
+namespace {
+
+// A "Date:" value that reads back as `when` (the header's time read as
+// local time) with the zone of `offset`.
+String DateText(uint32 when, int32 offset)
+{
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  time_t seconds = static_cast<time_t>(when);
+  struct tm fields;
+  if (localtime_r(&seconds, &fields) == nullptr)
+    return String();
+  char text[64];
+  snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d", kDays[fields.tm_wday % 7], fields.tm_mday,
+           kMonths[fields.tm_mon % 12], fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
+  char zone[8];
+  timezone_string(zone, offset);
+  String out(text);
+  out += zone;
+  return out;
+}
+
+}  // namespace
+
+void parlec_news_record_header(const ParlecDataCache* record, ParlecMailHeader* header)
+{
+  header->nb = record->number;
+  header->subject = record->sujet;
+  header->from = record->adresse_from;
+  header->date = DateText(record->date, record->timezoneoffset);
+  header->message_id = "";
+  if (record->message_id.Length() > 0) {
+    header->message_id = "<";
+    header->message_id += record->message_id;
+    header->message_id += ">";
+  }
+  header->references = record->references;
+}
+
 bool parlec_news_discard_article(const entry_ref* ref)
 {
   BEntry entry(ref);
@@ -367,6 +409,11 @@ int32 ParlecNewsGroupListItem::charge_cache_absent(const char* server)
   if (!parlec_news_group_folder(server, nom.Text(), &folder, false))
     return 0;
   return ReadSummaries(&folder, true);
+}
+
+int32 ParlecNewsGroupListItem::charge_cache_absent(BDirectory* folder)
+{
+  return ReadSummaries(folder, true);
 }
 
 int32 ParlecNewsGroupListItem::ReadSummaries(BDirectory* folder_in, bool absent_only)

@@ -58,6 +58,10 @@ ParlecDataCache* parlec_news_list_article(ParlecNewsGroupListItem* group, const 
 // read as it holds them. `id` stands in for a missing Message-ID. False
 // when the text holds no header field at all.
 bool parlec_news_header_from_head(const char* text, int32 number, const char* id, ParlecMailHeader* header);
+// The header record of an article listed without a file, rebuilt from its
+// summary record: the fields the header its file is made with holds (its
+// date written back as the record's time in the record's zone).
+void parlec_news_record_header(const ParlecDataCache* record, ParlecMailHeader* header);
 // Deletes an article's file; true when it is gone or never was (an article
 // listed from its header has no file until it is opened).
 bool parlec_news_discard_article(const entry_ref* ref);
@@ -83,6 +87,7 @@ public:
   // when the folder changed since the file was written: a rescan of the
   // folder's files keeps them. The number of records added.
   int32 charge_cache_absent(const char* server);
+  int32 charge_cache_absent(BDirectory* folder);
   // Writes the summary file when it is out of date, or always with changed.
   void sauve_cache(const char* server, bool changed);
 
