@@ -51,18 +51,6 @@ void SetConnection(ParlecNNTP* session)
   connection_NNTP = session;
 }
 
-// Takes the brackets out of a Message-ID for the file name.
-String Bare(const String& id)
-{
-  std::string text(id.Text(), id.Length());
-  std::string out;
-  for (char c : text) {
-    if (c != '<' && c != '>')
-      out += c;
-  }
-  return String(out.c_str(), static_cast<uint32>(out.size()));
-}
-
 // Files the article just made in its group's summaries.
 void Summarise(ParlecMail* mail, ParlecNewsGroupListItem* group)
 {
@@ -124,7 +112,7 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
     auto store = [&]() {
       if (current > highest)
         highest = current;
-      String name = Bare(id);
+      String name = parlec_news_bare_id(id.Text());
       // An article already in the folder or listed (fetched by a run that
       // ended before its group was saved) is not fetched a second time.
       if (parlec_news_article_listed(group, folder, name.Text())) {

@@ -82,16 +82,6 @@ bool Expires()
   return preferences != nullptr && preferences->diskspace_newsgroup == 1;
 }
 
-String Bare(const char* id)
-{
-  std::string out;
-  for (const char* c = id; c != nullptr && *c != 0; c++) {
-    if (*c != '<' && *c != '>')
-      out += *c;
-  }
-  return String(out.c_str(), static_cast<uint32>(out.size()));
-}
-
 // A row of the message list over a summary record of the group.
 ParlecStringItemArchiveFile* RecordRow(ParlecDataCache* record)
 {
@@ -333,7 +323,7 @@ void NewsLoad::OneByOne(ParlecNNTP* session, int32 number, String id, int32 want
     // article is listed from it as from an overview line.
     String text;
     ParlecMailHeader header;
-    if (!parlec_news_article_listed(group, folder, Bare(id.Text()).Text()) && session->head(&text, id.Text()) &&
+    if (!parlec_news_article_listed(group, folder, parlec_news_bare_id(id.Text()).Text()) && session->head(&text, id.Text()) &&
         parlec_news_header_from_head(text.Text(), number, id.Text(), &header)) {
       List(&header);
       if (number > highest)

@@ -90,17 +90,7 @@ bool parlec_news_plain_leaf(const char* name)
          strcmp(name, "..") != 0 && strlen(name) <= 255;
 }
 
-bool parlec_news_article_known(const BDirectory& folder, const char* id)
-{
-  if (id == nullptr || id[0] == 0 || folder.InitCheck() != B_OK)
-    return false;
-  BEntry entry(&folder, ParlecMail::candidate_name(id, 1).Text());
-  return entry.InitCheck() == B_OK && entry.Exists();
-}
-
-namespace {
-
-String BareId(const char* id)
+String parlec_news_bare_id(const char* id)
 {
   std::string out;
   for (const char* c = id; c != nullptr && *c != 0; c++) {
@@ -109,8 +99,6 @@ String BareId(const char* id)
   }
   return String(out.c_str(), static_cast<uint32>(out.size()));
 }
-
-}  // namespace
 
 bool parlec_news_article_listed(ParlecNewsGroupListItem* group, const BDirectory& folder, const char* id)
 {
@@ -126,7 +114,7 @@ bool parlec_news_article_listed(ParlecNewsGroupListItem* group, const BDirectory
 ParlecDataCache* parlec_news_list_article(ParlecNewsGroupListItem* group, const BDirectory& folder,
                                           const ParlecMailHeader* header, const char* account, uint32 cutoff)
 {
-  String bare = BareId(header->message_id.Text());
+  String bare = parlec_news_bare_id(header->message_id.Text());
   String name;
   entry_ref ref;
   for (int32 attempt = 1; attempt <= 100; attempt++) {

@@ -32,16 +32,16 @@ const int32 kParlecNewsColumns = 10;
 String parlec_news_safe_name(const char* name);
 // Whether a name read from a file is a plain file name of its folder.
 bool parlec_news_plain_leaf(const char* name);
-// Whether the group's folder holds the file of the article whose bare
-// Message-ID (without its angle brackets) is `id`: one file per article,
-// however often its headers come.
-bool parlec_news_article_known(const BDirectory& folder, const char* id);
 
 class ParlecMailHeader;
 class ParlecNewsGroupListItem;
 
-// Whether the article whose bare Message-ID is `id` is in the group
-// already: its file is in the folder, or the group lists it without one.
+// A Message-ID without its angle brackets: the name of its article's file.
+String parlec_news_bare_id(const char* id);
+// Whether the article whose bare Message-ID (without its angle brackets)
+// is `id` is in the group already: its file is in the folder, or the group
+// lists it without one; one file or record per article, however often its
+// headers come.
 bool parlec_news_article_listed(ParlecNewsGroupListItem* group, const BDirectory& folder, const char* id);
 // Lists one article of `group` from its header record alone, without a
 // file: the summary record its file would give (ParlecMail::
