@@ -90,6 +90,20 @@ protected:
 
   int32 Rows() { return fMessages->CountItems(); }
 
+  // Feeds `count` articles to alt.test on the server, selects the group of
+  // an account "inn" there and loads it once, with the maker of the files
+  // of articles listed without one installed.
+  void FeedAndLoad(const InnServer& server, int count)
+  {
+    ASSERT_TRUE(server.Ready()) << server.Log();
+    ASSERT_TRUE(server.Feed("alt.test", count));
+    AddNewsAccount("inn", server.Port());
+    Select("inn", "alt.test");
+    parlec_install_news_folder_loader();
+    Load();
+    ASSERT_EQ(count, Rows());
+  }
+
   // The names of the files in the group's folder, sorted.
   std::vector<std::string> FolderFiles()
   {
@@ -158,13 +172,9 @@ TEST_F(NewsLoadTest, FirstLoadThenNothingNewThenTheSummaries)
 TEST_F(NewsLoadTest, AnArticleListedFromTheOverviewIsMadeWhenOpenedAndKeepsItsState)
 {
   InnServer server;
-  ASSERT_TRUE(server.Ready()) << server.Log();
-  ASSERT_TRUE(server.Feed("alt.test", 4));
-  AddNewsAccount("inn", server.Port());
-  Select("inn", "alt.test");
-  parlec_install_news_folder_loader();
-  Load();
-  ASSERT_EQ(4, Rows());
+  FeedAndLoad(server, 4);
+  if (HasFatalFailure())
+    return;
   EXPECT_EQ(kSummaryOnly, FolderFiles());
 
   row_group->trier_nb();
@@ -364,13 +374,9 @@ TEST_F(NewsLoadTest, TheNextGapLoadWithoutAGapFetchesNothing)
 TEST_F(NewsLoadTest, AStaleSummaryIsScannedAndKeepsTheArticlesWithoutFiles)
 {
   InnServer server;
-  ASSERT_TRUE(server.Ready()) << server.Log();
-  ASSERT_TRUE(server.Feed("alt.test", 4));
-  AddNewsAccount("inn", server.Port());
-  Select("inn", "alt.test");
-  parlec_install_news_folder_loader();
-  Load();
-  ASSERT_EQ(4, Rows());
+  FeedAndLoad(server, 4);
+  if (HasFatalFailure())
+    return;
   preferences->news_offline = 1;
   for (bool earlier_second : {true, false}) {
     SCOPED_TRACE(earlier_second ? "a later second" : "the same second");
