@@ -179,19 +179,19 @@ bool parlec_news_header_from_head(const char* text, int32 number, const char* id
   for (const char* c = text != nullptr ? text : ""; *c != 0;) {
     const char* end = strchr(c, '\n');
     size_t length = end != nullptr ? static_cast<size_t>(end - c) : strlen(c);
-    std::string piece(c, length);
-    if (!piece.empty() && piece.back() == '\r')
-      piece.pop_back();
+    std::string raw(c, length);
+    if (!raw.empty() && raw.back() == '\r')
+      raw.pop_back();
     c = end != nullptr ? end + 1 : c + length;
-    if (piece.empty())
+    if (raw.empty())
       break;
-    if (piece[0] == ' ' || piece[0] == '\t') {
+    if (raw[0] == ' ' || raw[0] == '\t') {
       // A folded line goes on the field above it.
-      line += piece;
+      line += raw;
       continue;
     }
     take();
-    line = piece;
+    line = raw;
   }
   take();
   if (header->message_id.Length() == 0 && id != nullptr)
