@@ -49,10 +49,12 @@ set(_suite_alone
   parlec_windows mail/windows/ParlecWriterFill.cpp
   platform platform/app/LocalSignatures.cpp
   platform platform/display/SdlDisplay.cpp
+  platform platform/display/SdlSettleReports.cpp
   platform platform/display/SdlXClipboard.cpp
   platform platform/display/SdlXErrors.cpp
   platform platform/display/SdlXHints.cpp
   platform platform/display/SdlXLib.cpp
+  platform platform/display/SdlXManager.cpp
   platform platform/display/SdlXPointer.cpp
   platform platform/interface/KeyInfo.cpp
   platform platform/kernel/Thread.cpp

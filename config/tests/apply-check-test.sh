@@ -80,12 +80,9 @@ moved() {
 }
 poll 20 moved || fail "the gallery window could not be moved clear of the others"
 screenshot() { import -display "$DISPLAY" -window "$gallery_window" "$1" 2>/dev/null; }
-# Two screenshots in a row alike: the gallery has drawn itself where it is.
-settled() {
-  screenshot "$work/before.png" && screenshot "$work/again.png" &&
-    [[ "$(compare -metric AE -alpha off "$work/before.png" "$work/again.png" null: 2>&1)" == "0" ]]
-}
-poll 30 settled || fail "no steady screenshot of the gallery"
+# Taken once the gallery has settled: drawn where it is.
+settle "$gallery_pid" || fail "the gallery did not settle where it was moved"
+screenshot "$work/before.png" || fail "no screenshot of the gallery"
 
 # A window just mapped may not take input yet: double-click until the
 # picker opens.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "BackgroundWork.h"
 #include "Message.h"
 #include "MessageQueue.h"
 #include "OS.h"
@@ -598,7 +599,10 @@ FillerPanelWindow::Update(bool)
 	fRerun.store(false);
 	fFinished.store(false);
 	fRuns++;
-	fThread = std::thread(&FillerPanelWindow::_RunThread, this);
+	// The run counts as the program's work until it has posted its last
+	// message, as the messages that started it did.
+	auto work = std::make_shared<BackgroundWork>();
+	fThread = std::thread([this, work] { _RunThread(); });
 }
 
 

@@ -15,10 +15,13 @@
 #include <mutex>
 
 #include "AppDefs.h"
+#include "Autolock.h"
 #include "File.h"
 #include "ParlecFiltersLooper.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
+#include "ParlecMailHeader.h"
+#include "ParlecNewsGroupList.h"
 #include "ParlecSearcher.h"
 #include "Path.h"
 #include "PathMapping.h"
@@ -44,14 +47,61 @@ int64 Register(const std::shared_ptr<ParlecSearchToken>& token)
   return number;
 }
 
-bool Holds(ParlecSearcher* criterion, ParlecMail* mail)
+// The criterion over a message, read from its file or, with `fields`, from
+// the values given there for every field.
+bool Holds(ParlecSearcher* criterion, ParlecMail* mail, FilterFieldValue* fields = nullptr)
 {
   FilterTestContext context;
   context.now = filters_services().now ? filters_services().now() : time(nullptr);
   context.header_whole = true;
   context.day_after = true;
+  context.cache = fields;
   return filter_condition_holds(criterion->champ, criterion->test, criterion->comparaison, mail,
                                 context);
+}
+
+// Whether a news article listed from its header record and never opened
+// meets the criteria: each field is what the file its first opening makes
+// would give (the header the record rebuilds, no body yet, no recipients,
+// no enclosures).
+bool JudgeListed(const ParlecDataCache& record, const char* group, ParlecSearcherDescription* criteria)
+{
+  FilterFieldValue fields[kFilterEnclosuresType + 1];
+  for (FilterFieldValue& field : fields)
+    field.read = true;
+  auto text = [&](int32 field, const String& value) {
+    fields[field].text = value;
+    fields[field].found = value.Length() > 0;
+  };
+  text(kFilterFrom, record.adresse_from);
+  text(kFilterSubject, record.sujet);
+  text(kFilterAccount, record.account);
+  ParlecMailHeader header;
+  parlec_news_record_header(&record, &header);
+  text(kFilterAnyHeader, ParlecMail::news_header_text(group, &header));
+  for (int32 field : {kFilterDate, kFilterAge}) {
+    fields[field].date = record.date;
+    fields[field].found = true;
+  }
+  fields[kFilterPriority].priority = record.priority;
+  fields[kFilterPriority].found = true;
+  fields[kFilterStatus].status = record.status;
+  fields[kFilterStatus].found = true;
+  fields[kFilterLabel].label = record.label;
+  fields[kFilterLabel].found = record.label != 0;
+  fields[kFilterSize].size = record.size / 1024;
+  fields[kFilterSize].found = true;
+  fields[kFilterEnclosuresCount].found = true;
+  std::vector<Searcher_and> records;
+  for (int32 i = 0; i < criteria->CountItems(); i++) {
+    ParlecSearcher* criterion = criteria->SearcherAt(i);
+    Searcher_and outcome;
+    outcome.operateur = i + 1 < criteria->CountItems() ? criterion->operateur : -1;
+    // No enclosure to test the type of.
+    outcome.result = criterion->champ != kFilterEnclosuresType && Holds(criterion, nullptr, fields);
+    records.push_back(outcome);
+  }
+  return fold_searchers(records);
 }
 
 // The bytes of a message file (at most 64 MB) into `bytes`, which keeps its
@@ -219,7 +269,7 @@ void ParlecSearchLooper::recherche(BMessage* search)
   PostMessage(B_QUIT_REQUESTED);
 }
 
-void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription*, BQuery* query)
+void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription* criteria, BQuery* query)
 {
   BVolume boot;
   BVolumeRoster().GetBootVolume(&boot);
@@ -256,6 +306,34 @@ void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription*,
     previous = parent;
     previous_hit = hit;
     if (hit && !Hit(ref))
+      return;
+  }
+  // The index holds no article listed without a file: the chosen folders'
+  // own are judged from their summaries.
+  for (const std::string& chosen : folders)
+    if (Running())
+      ListedOnly(chosen, criteria);
+}
+
+void ParlecSearchLooper::ListedOnly(const std::string& virtual_folder, ParlecSearcherDescription* criteria)
+{
+  // Only a newsgroup's folder lists articles that have no file of their
+  // own (listed from their header records, never opened).
+  if (dossier_news.InitCheck() != B_OK)
+    return;
+  const std::string& news = dossier_news.VirtualPath();
+  if (news.empty() || virtual_folder.size() <= news.size() + 1 ||
+      virtual_folder.compare(0, news.size(), news) != 0 || virtual_folder[news.size()] != '/')
+    return;
+  BDirectory folder(virtual_folder.c_str());
+  ParlecNewsGroupListItem listed;
+  if (folder.InitCheck() != B_OK || listed.charge_cache_absent(&folder) <= 0)
+    return;
+  const std::string group = virtual_folder.substr(virtual_folder.rfind('/') + 1);
+  BAutolock lock(listed.Locker());
+  for (int32 i = 0; i < listed.CountItems() && Running(); i++) {
+    const ParlecDataCache* record = listed.Record(i);
+    if (record->ref != nullptr && JudgeListed(*record, group.c_str(), criteria) && !Hit(*record->ref))
       return;
   }
 }
@@ -306,6 +384,8 @@ void ParlecSearchLooper::recherche_dossier(BDirectory folder, ParlecSearcherDesc
       Hit(ref);
   }
   closedir(listing);
+  if (Running())
+    ListedOnly(virtual_folder, criteria);
 }
 
 void ParlecSearchLooper::WalkEntries(BDirectory& folder, ParlecSearcherDescription* criteria)
@@ -327,6 +407,8 @@ void ParlecSearchLooper::WalkEntries(BDirectory& folder, ParlecSearcherDescripti
     if (Judge(nullptr, path.c_str(), criteria) && entry.GetRef(&ref) == B_OK)
       Hit(ref);
   }
+  if (Running())
+    ListedOnly(folder.VirtualPath(), criteria);
 }
 
 bool ParlecSearchLooper::execute_recherche(entry_ref* message, ParlecSearcherDescription* criteria)

@@ -3,7 +3,8 @@
 // index when every criterion can be asked of it, or else walks the chosen
 // folders and their sub-folders testing every message, and posts each hit
 // ('ajou' with "refs") to the result window, then 'fini'; it quits after its
-// one search. The window stops it through the search token they share.
+// one search. A newsgroup's articles listed without a file of their own are
+// judged from their group's summaries on either path. The window stops it through the search token they share.
 #ifndef PARLEC_SEARCH_LOOPER_H
 #define PARLEC_SEARCH_LOOPER_H
 
@@ -77,6 +78,11 @@ private:
   // A folder walked entry by entry through the kit.
   void WalkEntries(BDirectory& folder, ParlecSearcherDescription* criteria);
   void QueryPath(BMessage* search, ParlecSearcherDescription* criteria, BQuery* query);
+  // Posts the articles of a newsgroup's folder (given by its virtual path)
+  // that are listed from their header records without a file, which
+  // neither the index nor the walk can find, when their summary records
+  // meet the criteria.
+  void ListedOnly(const std::string& virtual_folder, ParlecSearcherDescription* criteria);
 
   BMessenger fWindow;
   std::shared_ptr<ParlecSearchToken> fToken;

@@ -28,6 +28,7 @@ time_t RealTime() { return ::time(nullptr); }
 }  // namespace
 
 time_t (*parlec_log_clock)() = RealTime;
+void (*parlec_log_echo)(const char* line, int32 type) = nullptr;
 
 // --- A line -------------------------------------------------------------------
 
@@ -197,6 +198,7 @@ bool ParlecLogWindow::QuitRequested() {
 void add_log(const char* event, const char* text, int32 type) {
   if (text == nullptr || text[0] == 0) return;
   std::string line = std::string(event != nullptr ? event : "") + " : " + text;
+  if (parlec_log_echo != nullptr) parlec_log_echo(line.c_str(), type);
   if (ParlecLogWindow* window = fenetre_log) {
     BMessage message('alog');
     message.AddString("log", line.c_str());

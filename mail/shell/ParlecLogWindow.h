@@ -74,6 +74,10 @@ extern time_t (*parlec_log_clock)();
 // line to the log file when "Attention:log_redirect" is set. An empty text
 // logs nothing. Any thread.
 void add_log(const char* event, const char* text, int32 type);
+// When set, add_log also hands each line it logs ("event : text") and its
+// type to this function: a program without a log window (the command-line
+// transport) shows the lines itself. Called on the logging thread.
+extern void (*parlec_log_echo)(const char* line, int32 type);
 
 // Lines for the system logger, at the error level: the text, "a : b",
 // "a : n" and "a : b : n" (n in hexadecimal with `hex`). A null text part

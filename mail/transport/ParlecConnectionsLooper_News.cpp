@@ -1,7 +1,8 @@
 // The news worker of the scheduler: for each news account it posts the
 // articles waiting in "out" and brings the subscribed newsgroups of the
-// account's server up to date in their folders, headers only or whole
-// articles as each group asks.
+// account's server up to date in their folders, headers only (listed from
+// their header records, without a file each) or whole articles as each
+// group asks.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -48,18 +49,6 @@ void SetConnection(ParlecNNTP* session)
 {
   std::lock_guard<std::mutex> hold(transfer_lock());
   connection_NNTP = session;
-}
-
-// Takes the brackets out of a Message-ID for the file name.
-String Bare(const String& id)
-{
-  std::string text(id.Text(), id.Length());
-  std::string out;
-  for (char c : text) {
-    if (c != '<' && c != '>')
-      out += c;
-  }
-  return String(out.c_str(), static_cast<uint32>(out.size()));
 }
 
 // Files the article just made in its group's summaries.
@@ -115,6 +104,7 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
   }
 
   BDirectory folder;
+  bool listed = false;
   if (parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, true)) {
     reset_status_nntp(wanted);
     int32 steps = 0;
@@ -122,37 +112,22 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
     auto store = [&]() {
       if (current > highest)
         highest = current;
-      String name = Bare(id);
-      // An article already in the folder (fetched by a run that ended
-      // before its group was saved) is not made a second time.
-      if (parlec_news_article_known(folder, name.Text())) {
-      } else if (group->options_synchro == 1 && session->is_xover_supported()) {
-        ParlecMailHeader header;
-        if (session->xover(current, &header)) {
-          ParlecMail mail(folder, name.Text());
-          mail.set_header(group->nom.Text(), &header);
-          mail.set_location(2);
-          mail.set_content_loaded(0);
-          mail.set_status(1);
-          mail.set_number(current);
-          mail.set_newsgroup(group->nom.Text(), false);
-          mail.set_account(server->nom.Text());
-          Summarise(&mail, group);
-        }
+      String name = parlec_news_bare_id(id.Text());
+      // An article already in the folder or listed (fetched by a run that
+      // ended before its group was saved) is not fetched a second time.
+      if (parlec_news_article_listed(group, folder, name.Text())) {
       } else if (group->options_synchro == 1) {
+        // Headers only: the article is listed from its overview record,
+        // or from the header HEAD gives without an overview, with no
+        // file; opening it makes the file, as for a loaded group.
+        ParlecMailHeader header;
         String text;
-        if (session->head(&text, id.Text()) && text.Length() > 0) {
-          text += "\r\n";
-          ParlecMail mail(folder, name.Text());
-          mail.set_content(text.Text(), 0, 0);
-          mail.set_location(2);
-          mail.set_content_loaded(0);
-          mail.set_status(1);
-          mail.set_number(current);
-          mail.set_message_id(id.Text(), false);
-          mail.set_account(server->nom.Text());
-          Summarise(&mail, group);
-        }
+        bool read = session->is_xover_supported()
+                        ? session->xover(current, &header)
+                        : session->head(&text, id.Text()) &&
+                              parlec_news_header_from_head(text.Text(), current, id.Text(), &header);
+        if (read && parlec_news_list_article(group, folder, &header, server->nom.Text(), 0) != nullptr)
+          listed = true;
       } else {
         ParlecMail mail(folder, name.Text());
         if (session->article(&mail, -1)) {
@@ -198,7 +173,7 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
       ParlecDataCache* previous = group->Record(i - 1);
       ParlecDataCache* record = group->Record(i);
       if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
-          BEntry(record->ref).Remove() == B_OK) {
+          parlec_news_discard_article(record->ref)) {
         group->supprimer(record);
         delete record;
         continue;
@@ -206,6 +181,11 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
       i++;
     }
   }
+  // The articles listed without a file live in the group's summaries
+  // alone: they go to disk before the new highest article does, so that a
+  // run that ends without a quit neither loses nor fetches them again.
+  if (listed)
+    group->sauve_cache(server->nom.Text(), true);
   status_account_nntp("");
   status_nntp("idle");
   reset_status_nntp(0);

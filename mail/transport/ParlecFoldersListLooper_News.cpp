@@ -3,10 +3,11 @@
 // folder), then, unless news is offline, the headers of the new articles
 // (or of one gap below them) from the server, by overview when it offers
 // it and else one by one with HEAD and NEXT; duplicates go, the rows reach
-// the list and the summary file is written. An article that comes by
-// overview is listed from its summary record alone: its file is made when
-// it is first opened, changed or moved (MakeArticle), so that a group of a
-// hundred thousand articles loads without a hundred thousand files.
+// the list and the summary file is written. An article is listed from its
+// summary record alone, built from its overview line or from the header
+// HEAD gives: its file is made when it is first opened, changed or moved
+// (MakeArticle), so that a group of a hundred thousand articles loads
+// without a hundred thousand files.
 #include <sys/stat.h>
 #include <time.h>
 
@@ -81,24 +82,6 @@ bool Expires()
   return preferences != nullptr && preferences->diskspace_newsgroup == 1;
 }
 
-String Bare(const char* id)
-{
-  std::string out;
-  for (const char* c = id; c != nullptr && *c != 0; c++) {
-    if (*c != '<' && *c != '>')
-      out += *c;
-  }
-  return String(out.c_str(), static_cast<uint32>(out.size()));
-}
-
-// Deletes an article's file; true when it is gone or never was (an
-// article listed from the overview has no file until it is opened).
-bool Discard(const entry_ref* ref)
-{
-  BEntry entry(ref);
-  return entry.Remove() == B_OK || !entry.Exists();
-}
-
 // A row of the message list over a summary record of the group.
 ParlecStringItemArchiveFile* RecordRow(ParlecDataCache* record)
 {
@@ -107,27 +90,6 @@ ParlecStringItemArchiveFile* RecordRow(ParlecDataCache* record)
   row->ref = record->ref != nullptr ? new entry_ref(*record->ref) : new entry_ref;
   row->mise_a_jour_cache();
   return row;
-}
-
-// A "Date:" value that reads back as `when` (the header's time read as
-// local time) with the zone of `offset`.
-String DateText(uint32 when, int32 offset)
-{
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  time_t seconds = static_cast<time_t>(when);
-  struct tm fields;
-  if (localtime_r(&seconds, &fields) == nullptr)
-    return String();
-  char text[64];
-  snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d", kDays[fields.tm_wday % 7], fields.tm_mday,
-           kMonths[fields.tm_mon % 12], fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
-  char zone[8];
-  timezone_string(zone, offset);
-  String out(text);
-  out += zone;
-  return out;
 }
 
 // Writes the file of an article that its group lists from the overview
@@ -140,16 +102,7 @@ bool WriteArticle(ParlecNewsListItem* server, ParlecNewsGroupListItem* group, Pa
   if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, true))
     return false;
   ParlecMailHeader header;
-  header.nb = record->number;
-  header.subject = record->sujet;
-  header.from = record->adresse_from;
-  header.date = DateText(record->date, record->timezoneoffset);
-  if (record->message_id.Length() > 0) {
-    header.message_id = "<";
-    header.message_id += record->message_id;
-    header.message_id += ">";
-  }
-  header.references = record->references;
+  parlec_news_record_header(record, &header);
   ParlecMail mail(folder, record->fichier.Text());
   if (mail.erreur() != B_OK)
     return false;
@@ -225,12 +178,8 @@ private:
   void NextGap(ParlecNNTP* session);
   void ByOverview(ParlecNNTP* session, int32 first, int32 last, int32 wanted);
   void OneByOne(ParlecNNTP* session, int32 number, String id, int32 wanted, int32 limit, bool next);
-  // Stores one article, a message file just made whose header `text` was
-  // written into it, with its row and record; the article is dropped when
-  // expired or refused.
-  void Store(ParlecMail* mail, const char* text);
-  // Lists one article of the overview with its row and record, without a
-  // file.
+  // Lists one article from its header record (an overview line, or the
+  // header HEAD gave) with its row and record, without a file.
   void List(const ParlecMailHeader* header);
   void Finish(bool control);
 
@@ -243,58 +192,15 @@ private:
   BDirectory folder;
 };
 
-void NewsLoad::Store(ParlecMail* mail, const char* text)
-{
-  mail->set_account(server->nom.Text());
-  // The header is read from the text just written (the file holds it up to
-  // a first NUL), not from the file, and the parse cache is written once.
-  mail->parse_new_header(text, strlen(text));
-  entry_ref ref = mail->GetRef();
-  uint32 when = 0;
-  if (Expires() && mail->get_when(&when) && when < cutoff) {
-    BEntry(&ref).Remove();
-    return;
-  }
-  auto* row = new ParlecStringItemArchiveFile(&ref, mail);
-  if (!group->ajouter(row->cache)) {
-    delete row->cache;
-    delete row;
-    return;
-  }
-  rows->AddItem(row);
-  row->cache->fichier = ref.name != nullptr ? ref.name : "";
-}
-
 void NewsLoad::List(const ParlecMailHeader* header)
 {
-  // The article is listed from its overview record alone; its file is
-  // made when it is first opened or changed (MakeArticle). One already
-  // listed, or whose file is here (a load cut short before its group was
-  // saved), is not listed a second time.
-  String bare = Bare(header->message_id.Text());
-  String name;
-  entry_ref ref;
-  for (int32 attempt = 1; attempt <= 100; attempt++) {
-    name = ParlecMail::candidate_name(bare.Text(), attempt);
-    BEntry entry(&folder, name.Text());
-    if (entry.GetRef(&ref) != B_OK)
-      return;
-    bool taken = group->recherche_cache(&ref) != nullptr || entry.Exists();
-    if (!taken)
-      break;
-    // The same Message-ID is the same article; only articles without one
-    // take the next free name, as files made for them did.
-    if (bare.Length() > 0 || attempt == 100)
-      return;
-  }
-  auto* record = new ParlecDataCache;
-  ParlecMail::summarise_news_header(group->nom.Text(), name.Text(), header, server->nom.Text(), record);
-  record->ref = new entry_ref(ref);
-  if ((Expires() && record->date < cutoff) || !group->ajouter(record)) {
-    delete record;
-    return;
-  }
-  rows->AddItem(RecordRow(record));
+  // The file is made when the article is first opened or changed
+  // (MakeArticle). One already listed, or whose file is here (a load cut
+  // short before its group was saved), is not listed a second time.
+  ParlecDataCache* record =
+      parlec_news_list_article(group, folder, header, server->nom.Text(), Expires() ? cutoff : 0);
+  if (record != nullptr)
+    rows->AddItem(RecordRow(record));
 }
 
 void NewsLoad::Rescan(const char* /*operation*/)
@@ -413,18 +319,13 @@ void NewsLoad::OneByOne(ParlecNNTP* session, int32 number, String id, int32 want
   int32 steps = 0;
   int32 highest = group->article_max;
   for (;;) {
+    // Without an overview each article's header comes by HEAD, and the
+    // article is listed from it as from an overview line.
     String text;
-    if (!parlec_news_article_known(folder, Bare(id.Text()).Text()) && session->head(&text, id.Text()) &&
-        text.Length() > 0) {
-      text += "\r\n";
-      ParlecMail mail(folder, Bare(id.Text()).Text());
-      mail.set_content(text.Text(), 0, 0);
-      mail.set_location(2);
-      mail.set_content_loaded(0);
-      mail.set_status(1);
-      mail.set_number(number);
-      mail.set_message_id(id.Text(), false);
-      Store(&mail, text.Text());
+    ParlecMailHeader header;
+    if (!parlec_news_article_listed(group, folder, parlec_news_bare_id(id.Text()).Text()) && session->head(&text, id.Text()) &&
+        parlec_news_header_from_head(text.Text(), number, id.Text(), &header)) {
+      List(&header);
       if (number > highest)
         highest = number;
     }
@@ -558,7 +459,7 @@ void NewsLoad::Finish(bool control)
       ParlecDataCache* previous = group->Record(i - 1);
       ParlecDataCache* record = group->Record(i);
       if (record->number >= 0 && record->number == previous->number && record->ref != nullptr &&
-          Discard(record->ref)) {
+          parlec_news_discard_article(record->ref)) {
         for (int32 r = 0; r < rows->CountItems(); r++) {
           auto* row = static_cast<ParlecLoaderRow*>(rows->ItemAt(r));
           if (row->ref != nullptr && *row->ref == *record->ref) {
@@ -714,8 +615,10 @@ void ParlecFoldersListLooper::mise_a_jour_news_folder_next(int32 index, int32 in
 int32 ParlecFoldersListLooper::charge_cache_news_folder(ParlecRowList* rows, ParlecNewsListItem* server,
                                                         ParlecNewsGroupListItem* group)
 {
+  // A summary file found out of date when it was read is no list of the
+  // folder: the folder is scanned.
   BDirectory folder;
-  if (!parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, false) ||
+  if (group->summary_stale || !parlec_news_group_folder(server->nom.Text(), group->nom.Text(), &folder, false) ||
       !BEntry(&folder, kParlecSummaryFile).Exists())
     return 0;
   uint32 cutoff = Cutoff();

@@ -1,9 +1,13 @@
 // Newsgroups and the newsgroup summary file.
 #include "ParlecNewsGroupList.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <strings.h>
 #include <string>
 
 #include "Autolock.h"
@@ -14,6 +18,7 @@
 #include "ParlecMailHeader.h"
 #include "Message.h"
 #include "OS.h"
+#include "ParlecDate.h"
 #include "ParlecGlobals.h"
 #include "ParlecMail.h"
 
@@ -28,6 +33,26 @@ time_t ModificationTime(const BStatable& node)
   time_t time = 0;
   node.GetModificationTime(&time);
   return time;
+}
+
+// Whether two nodes carry the same modification time, to the finest the
+// file system keeps: a change within the second the summary was stamped
+// moves the folder's time in its nanoseconds.
+bool SameModificationTime(const BStatable& one, const BStatable& other)
+{
+  struct stat a, b;
+  if (one.GetStat(&a) != B_OK || other.GetStat(&b) != B_OK)
+    return false;
+  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The entries of a group's folder once its summary file is in it: with the
+// time, what tells a summary that is still current on a file system that
+// keeps times to the second only.
+int32 FolderEntries(BDirectory& folder, bool summary_there)
+{
+  int32 entries = folder.CountEntries();
+  return entries < 0 ? -1 : entries + (summary_there ? 0 : 1);
 }
 
 bool ReadMessage(const std::string& data, size_t* offset, BMessage* message)
@@ -65,12 +90,159 @@ bool parlec_news_plain_leaf(const char* name)
          strcmp(name, "..") != 0 && strlen(name) <= 255;
 }
 
-bool parlec_news_article_known(const BDirectory& folder, const char* id)
+String parlec_news_bare_id(const char* id)
+{
+  std::string out;
+  for (const char* c = id; c != nullptr && *c != 0; c++) {
+    if (*c != '<' && *c != '>')
+      out += *c;
+  }
+  return String(out.c_str(), static_cast<uint32>(out.size()));
+}
+
+bool parlec_news_article_listed(ParlecNewsGroupListItem* group, const BDirectory& folder, const char* id)
 {
   if (id == nullptr || id[0] == 0 || folder.InitCheck() != B_OK)
     return false;
   BEntry entry(&folder, ParlecMail::candidate_name(id, 1).Text());
-  return entry.InitCheck() == B_OK && entry.Exists();
+  entry_ref ref;
+  if (entry.InitCheck() != B_OK || entry.GetRef(&ref) != B_OK)
+    return false;
+  return entry.Exists() || group->recherche_cache(&ref) != nullptr;
+}
+
+ParlecDataCache* parlec_news_list_article(ParlecNewsGroupListItem* group, const BDirectory& folder,
+                                          const ParlecMailHeader* header, const char* account, uint32 cutoff)
+{
+  String bare = parlec_news_bare_id(header->message_id.Text());
+  String name;
+  entry_ref ref;
+  for (int32 attempt = 1; attempt <= 100; attempt++) {
+    name = ParlecMail::candidate_name(bare.Text(), attempt);
+    BEntry entry(&folder, name.Text());
+    if (entry.GetRef(&ref) != B_OK)
+      return nullptr;
+    bool taken = group->recherche_cache(&ref) != nullptr || entry.Exists();
+    if (!taken)
+      break;
+    // The same Message-ID is the same article; only articles without one
+    // take the next free name, as files made for them did.
+    if (bare.Length() > 0 || attempt == 100)
+      return nullptr;
+  }
+  auto* record = new ParlecDataCache;
+  ParlecMail::summarise_news_header(group->nom.Text(), name.Text(), header, account, record);
+  record->ref = new entry_ref(ref);
+  if ((cutoff != 0 && record->date < cutoff) || !group->ajouter(record)) {
+    delete record;
+    return nullptr;
+  }
+  return record;
+}
+
+bool parlec_news_header_from_head(const char* text, int32 number, const char* id, ParlecMailHeader* header)
+{
+  header->nb = number;
+  bool any = false;
+  std::string line;
+  // One field: its name (any case) and its value, tabs made blanks as an
+  // overview line carries them.
+  auto take = [&]() {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0)
+      return;
+    std::string name = line.substr(0, colon);
+    size_t start = line.find_first_not_of(" \t", colon + 1);
+    std::string value = start == std::string::npos ? std::string() : line.substr(start);
+    for (char& c : value)
+      if (c == '\t')
+        c = ' ';
+    while (!value.empty() && value.back() == ' ')
+      value.pop_back();
+    String field(value.c_str(), static_cast<uint32>(value.size()));
+    any = true;
+    if (strcasecmp(name.c_str(), "Subject") == 0)
+      header->subject = field;
+    else if (strcasecmp(name.c_str(), "From") == 0)
+      header->from = field;
+    else if (strcasecmp(name.c_str(), "Date") == 0)
+      header->date = field;
+    else if (strcasecmp(name.c_str(), "Message-ID") == 0)
+      header->message_id = field;
+    else if (strcasecmp(name.c_str(), "References") == 0)
+      header->references = field;
+    else if (strcasecmp(name.c_str(), "Bytes") == 0)
+      parlec_news_count(field.Text(), field.Text() + field.Length(), &header->bytes_count);
+    else if (strcasecmp(name.c_str(), "Lines") == 0)
+      parlec_news_count(field.Text(), field.Text() + field.Length(), &header->lines_count);
+  };
+  for (const char* c = text != nullptr ? text : ""; *c != 0;) {
+    const char* end = strchr(c, '\n');
+    size_t length = end != nullptr ? static_cast<size_t>(end - c) : strlen(c);
+    std::string raw(c, length);
+    if (!raw.empty() && raw.back() == '\r')
+      raw.pop_back();
+    c = end != nullptr ? end + 1 : c + length;
+    if (raw.empty())
+      break;
+    if (raw[0] == ' ' || raw[0] == '\t') {
+      // A folded line goes on the field above it.
+      line += raw;
+      continue;
+    }
+    take();
+    line = raw;
+  }
+  take();
+  if (header->message_id.Length() == 0 && id != nullptr)
+    header->message_id = id;
+  return any;
+}
+
+namespace {
+
+// A "Date:" value that reads back as `when` (the header's time read as
+// local time) with the zone of `offset`.
+String DateText(uint32 when, int32 offset)
+{
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  time_t seconds = static_cast<time_t>(when);
+  struct tm fields;
+  if (localtime_r(&seconds, &fields) == nullptr)
+    return String();
+  char text[64];
+  snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d", kDays[fields.tm_wday % 7], fields.tm_mday,
+           kMonths[fields.tm_mon % 12], fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
+  char zone[8];
+  timezone_string(zone, offset);
+  String out(text);
+  out += zone;
+  return out;
+}
+
+}  // namespace
+
+void parlec_news_record_header(const ParlecDataCache* record, ParlecMailHeader* header)
+{
+  header->nb = record->number;
+  header->subject = record->sujet;
+  header->from = record->adresse_from;
+  header->date = DateText(record->date, record->timezoneoffset);
+  header->message_id = "";
+  if (record->message_id.Length() > 0) {
+    header->message_id = "<";
+    header->message_id += record->message_id;
+    header->message_id += ">";
+  }
+  header->references = record->references;
+}
+
+bool parlec_news_discard_article(const entry_ref* ref)
+{
+  BEntry entry(ref);
+  return entry.Remove() == B_OK || !entry.Exists();
 }
 
 bool parlec_news_group_folder(const char* server, const char* group, BDirectory* folder, bool create)
@@ -227,6 +399,11 @@ int32 ParlecNewsGroupListItem::charge_cache_absent(const char* server)
   return ReadSummaries(&folder, true);
 }
 
+int32 ParlecNewsGroupListItem::charge_cache_absent(BDirectory* folder)
+{
+  return ReadSummaries(folder, true);
+}
+
 int32 ParlecNewsGroupListItem::ReadSummaries(BDirectory* folder_in, bool absent_only)
 {
   BDirectory& folder = *folder_in;
@@ -247,10 +424,19 @@ int32 ParlecNewsGroupListItem::ReadSummaries(BDirectory* folder_in, bool absent_
     return 0;
   int32 count = 0;
   header.FindInt32("NDOE:nb", &count);
-  // Something changed the folder since the file was written: its files
-  // say more than the file, but for the articles that have none.
-  if ((!absent_only && ModificationTime(folder) != ModificationTime(file)) || count <= 0)
+  if (count <= 0)
     return 0;
+  // Something changed the folder since the file was written: its files say
+  // more than the file, but for the articles that have none. The records
+  // are read all the same, so that a save before the next load keeps what
+  // only they hold, and the next load scans the folder (summary_stale).
+  // Files written before the entry count was kept are judged by time.
+  int32 entries = -1;
+  bool counted = header.FindInt32("NDOE:entries", &entries) == B_OK;
+  if (!absent_only) {
+    summary_stale = !SameModificationTime(folder, file) || (counted && entries != FolderEntries(folder, true));
+    summary_entries = summary_stale ? -1 : entries;
+  }
   BAutolock lock(Locker());
   int32 added = 0;
   for (int32 i = 0; i < count && offset < data.size(); i++) {
@@ -302,14 +488,18 @@ void ParlecNewsGroupListItem::sauve_cache(const char* server, bool changed)
   folder.GetEntry(&folder_entry);
   bool rewrite = changed;
   if (!rewrite) {
-    time_t file_time = ModificationTime(summary);
-    time_t folder_time = ModificationTime(folder);
-    rewrite = folder_time > file_time || file_time != static_cast<time_t>(modification_date);
+    // Out of date: anything changed in the folder since the file was
+    // stamped, to the finest time kept, or the entries it counted.
+    rewrite = summary_stale || !SameModificationTime(folder, summary) ||
+              ModificationTime(summary) != static_cast<time_t>(modification_date) || summary_entries < 0 ||
+              summary_entries != FolderEntries(folder, true);
   }
   if (rewrite) {
+    int32 entries = FolderEntries(folder, summary.Exists());
     BMessage header(kParlecNewsSummaryWhat);
     header.AddString("NDOE:signature", kParlecNewsSummarySignature);
     header.AddInt32("NDOE:nb", CountItems());
+    header.AddInt32("NDOE:entries", entries);
     std::string data;
     parlec_append_flattened(&data, header);
     for (int32 i = 0; i < CountItems(); i++) {
@@ -324,7 +514,9 @@ void ParlecNewsGroupListItem::sauve_cache(const char* server, bool changed)
       return;
     }
     summary.SetTo(&folder, kParlecSummaryFile);
+    summary_entries = entries;
   }
+  summary_stale = false;
   summary.SetModificationTime(static_cast<time_t>(modification_date));
   folder_entry.SetModificationTime(static_cast<time_t>(modification_date));
 }

@@ -31,7 +31,10 @@
 //                     1 nothing (each message deleted once stored), 2
 //                     nothing after the check
 //
-// A start first finishes what a killed check left in "in".
+// A start first finishes what a killed check left in "in". What the
+// transfers log (a server that cannot be reached, a refused login, a full
+// disk) goes to the standard error, and the exit status is 1 when a
+// transfer failed, 0 otherwise.
 #include <unistd.h>
 
 #include <atomic>
@@ -74,6 +77,18 @@ struct Options {
       server_mode;
   bool apop = false, smtp_auth = false;
 } gOptions;
+
+// The transfers' failures logged so far: the lines of type 0 (the other
+// types are notices, such as the new-mail notification's).
+std::atomic<int32> gFailuresLogged{0};
+
+// There is no log window: the log's lines go to the standard error.
+void EchoLog(const char* line, int32 type)
+{
+  std::fprintf(stderr, "%s\n", line);
+  if (type == 0)
+    gFailuresLogged++;
+}
 
 void Report(const std::string& line)
 {
@@ -416,10 +431,11 @@ int main(int argc, char** argv)
   if (!gOptions.headless_dir.empty())
     setenv("VANDORAL_DISPLAY", "headless", 1);
   open_ParlecLogger();
+  parlec_log_echo = EchoLog;
   make_filters_looper = StartNoFilters;
   auto app = std::make_unique<TransportApplication>();
   app->Run();
   app.reset();
   close_ParlecLogger();
-  return 0;
+  return gFailuresLogged.load() > 0 ? 1 : 0;
 }

@@ -41,6 +41,7 @@
 #include "DisplayScale.h"
 #include "SdlXClipboard.h"
 #include "SdlXHints.h"
+#include "SdlSettleReports.h"
 #include "Window.h"
 
 namespace display_private {
@@ -170,6 +171,9 @@ uint32 ButtonsFrom(uint32 sdlState) {
   return buttons;
 }
 
+// How many times Present handed pixels to the window system.
+std::atomic<int64> gPresented{0};
+
 // Pixel copy from the window's B_RGB32 rows into the window surface.
 void Present(SdlWindowState& state) {
   if (state.window == nullptr) return;
@@ -184,6 +188,7 @@ void Present(SdlWindowState& state) {
   SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, state.pixels.data(),
                     state.width * 4, surface->format->format, surface->pixels, surface->pitch);
   SDL_UpdateWindowSurface(state.window);
+  gPresented.fetch_add(1);
 }
 
 // Byte offset of character `chars` of UTF-8 `text` (SDL counts the editing
@@ -658,6 +663,7 @@ SdlDisplay* SdlDisplay::Create() {
     running->Post([] { running->fStopping = true; });
     if (std::this_thread::get_id() != running->fThread.get_id()) running->fThread.join();
   });
+  display_private::StartSettleReports(display);
   return display;
 }
 
@@ -861,6 +867,8 @@ bool SdlDisplay::_WaitForInput(int64 count, bigtime_t timeout) {
   return fInputChanged.wait_for(lock, std::chrono::microseconds(timeout),
                                 [&] { return fInputHandled >= count; });
 }
+
+int64 SdlDisplay::_Presented() const { return gPresented.load(); }
 
 bool SdlDisplay::_DrainServer() {
   // A round trip on SDL's own connection brings what the server sent into

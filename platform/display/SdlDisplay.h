@@ -90,6 +90,9 @@ public:
   int64 _InputHandled();
   bool _WaitForInput(int64 count, bigtime_t timeout);
   bool _DrainServer();
+  // How many times the display thread has handed a window's pixels to the
+  // window system so far.
+  int64 _Presented() const;
 
 private:
   SdlDisplay();

@@ -40,6 +40,12 @@ const XLibCalls* XLib() {
     Find(x11, "XFree", &calls.free);
     Find(x11, "XRaiseWindow", &calls.raiseWindow);
     Find(x11, "XGetWindowProperty", &calls.getWindowProperty);
+    Find(x11, "XCreateWindow", &calls.createWindow);
+    Find(x11, "XSelectInput", &calls.selectInput);
+    Find(x11, "XSendEvent", &calls.sendEvent);
+    Find(x11, "XPending", &calls.pending);
+    Find(x11, "XNextEvent", &calls.nextEvent);
+    Find(x11, "XConnectionNumber", &calls.connectionNumber);
     found = calls.openDisplay != nullptr && calls.setErrorHandler != nullptr &&
             calls.getErrorText != nullptr && calls.putBackEvent != nullptr &&
             calls.internAtom != nullptr && calls.changeProperty != nullptr &&

@@ -32,6 +32,16 @@ struct XLibCalls {
   int (*raiseWindow)(::Display*, Window) = nullptr;
   int (*getWindowProperty)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                            unsigned long*, unsigned long*, unsigned char**) = nullptr;
+  // Used by the settle reports alone (SdlSettleReports.cpp), which check
+  // them themselves: not part of what XLib() requires.
+  Window (*createWindow)(::Display*, Window, int, int, unsigned int, unsigned int, unsigned int,
+                         int, unsigned int, Visual*, unsigned long,
+                         XSetWindowAttributes*) = nullptr;
+  int (*selectInput)(::Display*, Window, long) = nullptr;
+  Status (*sendEvent)(::Display*, Window, Bool, long, XEvent*) = nullptr;
+  int (*pending)(::Display*) = nullptr;
+  int (*nextEvent)(::Display*, XEvent*) = nullptr;
+  int (*connectionNumber)(::Display*) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL

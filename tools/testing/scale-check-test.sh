@@ -58,20 +58,11 @@ double_click_at() {
   xdotool mousemove --window "$1" $(($2 * scale)) $(($3 * scale)) click --repeat 2 1
 }
 
-# Whether $window looks as it did at the previous call.
-window_settled() {
-  cp "$work/settle.png" "$work/previous.png" 2>/dev/null
-  import -display "$DISPLAY" -window "$window" "$work/settle.png" 2>/dev/null || return 1
-  [[ -s "$work/previous.png" ]] &&
-    [[ "$(compare -metric AE -alpha off "$work/settle.png" "$work/previous.png" null: 2>&1)" == "0" ]]
-}
-
-# Keeps the picture of window $1 as WORKDIR/$2-$scale.png once it has
-# stopped changing, and its size in size_$2_$scale.
+# Keeps the picture of window $1 as WORKDIR/$2-$scale.png once the program
+# has settled, and its size in size_$2_$scale.
 take() {
   window=$1
-  rm -f "$work/settle.png" "$work/previous.png"
-  poll 60 window_settled || fail "the $2 window kept changing at scale $scale"
+  settled || fail "the program did not settle with its $2 window shown at scale $scale"
   cp "$work/settle.png" "$work/$2-$scale.png"
   printf -v "size_$2_$scale" '%s' "$(identify -format '%wx%h' "$work/$2-$scale.png")"
 }

@@ -28,12 +28,26 @@
 #                                picture (the count of differing pixels in
 #                                WORKDIR/difference, the screenshot in
 #                                WORKDIR/screen.png)
-#   settled                      whether $window looks as it did at the
-#                                previous call (screenshot WORKDIR/settle.png)
-#   fresh NAME                   waits until $window has settled, then checks
-#                                that it equals a fresh drawing of itself
-#                                once unmapped and mapped again; fails with
-#                                NAME, the change just made, otherwise
+#   settle [PID]                 waits until the program settled after what
+#                                the script did last: every looper idle, its
+#                                drawing taken by the X server (the program's
+#                                own report, see below); PID defaults to the
+#                                program that shows $window, then $app_pid
+#   settled                      settle, then a screenshot of $window in
+#                                WORKDIR/settle.png
+#   fresh NAME                   waits until the program has settled, then
+#                                checks that $window equals a fresh drawing of
+#                                itself once unmapped and mapped again; fails
+#                                with NAME, the change just made, otherwise
+#
+# The programs started after start_xvfb report when they have settled: the
+# session names a folder in VANDORAL_SETTLE_REPORTS, settle writes a new
+# number into its "request", and each program, once idle with its drawing
+# handed to the X server, writes that number into "settled.PID" there. The
+# X server has taken the input an xdotool call gave before the call
+# returns; a press Openbox holds first is handed on before Openbox answers
+# the program's question after it; and the program's round trip to the
+# server brings it all in before the program can count itself idle.
 
 xvfb_pid=""
 app_pid=""
@@ -135,6 +149,9 @@ start_xvfb() {
   xvfb_work=$work
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
+  settle_reports=$work/settle-reports
+  mkdir -p "$settle_reports"
+  export VANDORAL_SETTLE_REPORTS=$settle_reports
 }
 
 start_openbox() {
@@ -168,21 +185,35 @@ same_as_drawn() {
   [[ "$diff" == "0" ]]
 }
 
+settle_asked=0
+settle() {
+  local pid=${1:-}
+  [[ -n "$pid" || -z "${window:-}" ]] || pid=$(xdotool getwindowpid "$window" 2>/dev/null)
+  [[ -n "$pid" ]] || pid=$app_pid
+  [[ -n "$pid" ]] || fail "settle: no program to wait for"
+  settle_asked=$((settle_asked + 1))
+  echo "$settle_asked" >"$settle_reports/request.new" &&
+    mv -f "$settle_reports/request.new" "$settle_reports/request" || fail "settle: cannot ask for a report"
+  settle_pid=$pid
+  poll_clock 90 settle_answered
+}
+settle_answered() {
+  local answer
+  answer=$(cat "$settle_reports/settled.$settle_pid" 2>/dev/null)
+  [[ -n "$answer" ]] && ((answer >= settle_asked))
+}
+
 settled() {
-  local previous=$xvfb_work/settle-previous.png
-  cp "$xvfb_work/settle.png" "$previous" 2>/dev/null
-  import -display "$DISPLAY" -window "$window" "$xvfb_work/settle.png" 2>/dev/null || return 1
-  [[ -s "$previous" ]] &&
-    [[ "$(compare -metric AE -alpha off "$xvfb_work/settle.png" "$previous" null: 2>&1)" == "0" ]]
+  settle && import -display "$DISPLAY" -window "$window" "$xvfb_work/settle.png" 2>/dev/null
 }
 
 fresh() {
   local name=$1
-  rm -f "$xvfb_work/settle.png"
-  poll 30 settled || fail "the window kept changing after $name"
+  settled || fail "the program did not settle after $name"
   cp "$xvfb_work/settle.png" "$xvfb_work/$name-before.png"
   xdotool windowunmap --sync "$window"
   xdotool windowmap --sync "$window"
+  settle || fail "the program did not settle once its window was mapped again after $name"
   poll 30 same_as_drawn "$window" "$xvfb_work/$name-before.png" ||
     fail "after $name the window differs from a fresh drawing in $(cat "$xvfb_work/difference") pixels"
 }

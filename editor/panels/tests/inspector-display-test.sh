@@ -103,8 +103,7 @@ height_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry:
 tool_height=$(height_of "$inspector")
 xdotool windowactivate --sync "$document" 2>/dev/null
 window=$document
-rm -f "$work/settle.png"
-poll 30 settled || fail "the document window kept changing"
+settle || fail "the program did not settle with the document window in front"
 xdotool mousemove --window "$document" 44 62 mousedown 1 sleep 0.2 \
   mousemove --window "$document" 80 75 sleep 0.2 \
   mousemove --window "$document" 144 98 sleep 0.2 mouseup 1
@@ -132,7 +131,7 @@ fresh "changing the width"
 # The "Filters" page: Add Filter > Color > Invert (the test add-on beside the
 # program) runs the filter on the rectangle, which the canvas shows.
 xdotool mousemove --window "$inspector" 155 31 click 1
-poll 10 settled || true
+settle || fail "the program did not settle after turning to the Filters page"
 import -display "$DISPLAY" -window "$document" "$work/plain.png" 2>/dev/null
 inverted() { ! same_as_drawn "$document" "$work/plain.png"; }
 add_invert() {

@@ -31,8 +31,7 @@ dialog=$found
 # Clicked once the window manager has placed it and it is drawn: a click
 # on a window still being placed can miss it.
 window=$dialog
-rm -f "$work/settle.png"
-poll 30 settled || fail "the New Document dialog kept changing"
+settle || fail "the program did not settle with the New Document dialog shown"
 xdotool mousemove --window "$dialog" 20 20 click 1
 xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool key Return
@@ -40,8 +39,7 @@ poll 30 find_named "Untitled 1 : 1" || fail "Create opened no document"
 poll 30 find_named " Layers " || fail "no Layers panel"
 layers=$found
 window=$layers
-rm -f "$work/settle.png"
-poll 30 settled || fail "the Layers panel kept changing"
+settle || fail "the program did not settle with the Layers panel shown"
 
 # A double click on a row opens the properties panel of its layer (a few
 # tries: under load the two clicks can come too far apart to make one).
@@ -151,8 +149,7 @@ row_is() {
   # manager still places a window just shown can miss it.
   local shown=$window try
   window=$found
-  rm -f "$work/settle.png"
-  poll 30 settled
+  settle || fail "the program did not settle with the properties panel of \"$2\" shown"
   window=$shown
   click_until "$found" 248 95 closed "$2" && return 0
   fail "Cancel did not close the properties panel of \"$2\""

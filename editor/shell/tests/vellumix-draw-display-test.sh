@@ -36,17 +36,11 @@ canvas_shot() {
     +repage "$out" 2>/dev/null
 }
 
-# Whether the canvas of window $doc looks as it did at the previous call: a
-# redraw, once the display has taken the last input, has ended.
-canvas_settled() {
-  cp "$work/canvas-settle.png" "$work/canvas-previous.png" 2>/dev/null
-  canvas_shot "$doc" "$work/canvas-settle.png" || return 1
-  [[ -s "$work/canvas-previous.png" ]] &&
-    [[ "$(compare -metric AE -alpha off "$work/canvas-settle.png" "$work/canvas-previous.png" null: 2>&1)" == "0" ]]
-}
+# The canvas of window $doc once the program has settled after $1: every
+# redraw of what the display took has been handed to the X server.
 settle_canvas() {
-  rm -f "$work/canvas-settle.png"
-  poll 30 canvas_settled || fail "the canvas kept changing after $1"
+  settle || fail "the program did not settle after $1"
+  canvas_shot "$doc" "$work/canvas-settle.png" || fail "no picture of the canvas after $1"
 }
 
 start_editor() {
@@ -60,7 +54,7 @@ start_editor
 # The New Document dialog comes first: 640 x 480 typed into its width and
 # height fields, then its Create button.
 poll 60 find_named "New Document" || fail "no New Document dialog"
-sleep 1
+settle || fail "the program did not settle with the New Document dialog shown"
 dialog=$found
 xdotool mousemove --window "$dialog" 150 58 click --repeat 2 1
 xdotool key ctrl+a

@@ -5,7 +5,10 @@
 // and the next check after space came back brings the rest.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -58,13 +61,14 @@ protected:
     return std::make_unique<ChildProcess>(all, std::vector<std::string>{"VANDORAL_DISPLAY=headless"}, input);
   }
 
-  // Runs the program to its end; its output.
+  // Runs the program to its end; its output. It exits with 1 when a
+  // transfer failed.
   std::string Run(const std::string& root, const std::vector<std::string>& arguments,
-                  const std::string& input = "")
+                  const std::string& input = "", int exit_code = 0)
   {
     auto run = Start(root, arguments, input);
     EXPECT_TRUE(run->Wait(std::chrono::minutes(2))) << "still running: " << run->Output();
-    EXPECT_EQ(0, run->ExitCode()) << run->Output();
+    EXPECT_EQ(exit_code, run->ExitCode()) << run->Output();
     return run->Output();
   }
 
@@ -245,7 +249,7 @@ TEST_F(FetchKillTest, AFullDiskIsSaidAndLosesNothing)
     dovecot.AddMessage("keeper", sent[n]);
   }
   disk.Fill(600 * 1024);
-  std::string output = Run(root, {"--check"});
+  std::string output = Run(root, {"--check"}, "", 1);
   // The alert's text as shown, its wrapped lines joined again.
   for (char& c : output)
     c = c == '\n' ? ' ' : c;
@@ -262,6 +266,27 @@ TEST_F(FetchKillTest, AFullDiskIsSaidAndLosesNothing)
   Run(root, {"--check"});
   EXPECT_EQ((std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}), Inbox(root, sent));
   EXPECT_EQ(std::vector<std::string>(), TemporaryLeftovers(root, kFetchNames));
+}
+
+// A check whose server cannot be reached says why on its output and ends
+// with a failure: it does not pass for a check that found no mail.
+TEST_F(FetchKillTest, AFailedCheckIsSaidAndEndsInAFailure)
+{
+  // A port of the loopback bound but not listening: connections to it are
+  // refused.
+  const int unused = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(unused, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(unused, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  socklen_t length = sizeof address;
+  ASSERT_EQ(0, getsockname(unused, reinterpret_cast<sockaddr*>(&address), &length));
+  std::string unreachable = Fresh("unreachable");
+  AddAccount(unreachable, ntohs(address.sin_port), "keeper", 0);
+  std::string output = Run(unreachable, {"--check"}, "", 1);
+  close(unused);
+  EXPECT_NE(std::string::npos, output.find("Kill : ")) << output;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ParlecConnectionsLooper.h"
 #include "ParlecMail.h"
 #include "ParlecNNTP.h"
+#include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsGroupList.h"
 #include "ParlecNewsList.h"
 
@@ -83,16 +84,26 @@ TEST_F(NewsExchangeTest, FirstFetchTakesEveryArticleAndTheNextOnlyTheNewOnes)
   AddNewsAccount("inn", server.Port());
   ParlecNewsGroupListItem* group = Subscribe("inn", "alt.test", 1);
 
+  parlec_install_news_folder_loader();
   // Nothing waits in "out": no posting connection, fetching connects.
   Exchange("inn", true, true);
   EXPECT_EQ(12, group->index_last);
   EXPECT_EQ(12, group->article_max);
-  // With article_max 0 the first article is new too.
+  // With article_max 0 the first article is new too. Each is listed from
+  // its overview record, without a file, and the summaries are on disk.
   EXPECT_EQ(12, group->CountItems());
-  EXPECT_EQ(12u, GroupFiles("inn", "alt.test").size());
+  EXPECT_EQ(kSummaryOnly, GroupFiles("inn", "alt.test"));
   group->trier_nb();
   EXPECT_EQ(1, group->Record(0)->number);
   {
+    ParlecNewsGroupListItem stored;
+    stored.nom = "alt.test";
+    stored.charge_cache("inn");
+    EXPECT_EQ(12, stored.CountItems());
+    EXPECT_FALSE(stored.summary_stale);
+  }
+  {
+    // Opening one makes its file.
     ParlecMail mail(group->Record(0)->ref);
     String subject;
     mail.get_subject(&subject);
@@ -121,12 +132,16 @@ TEST_F(NewsExchangeTest, FirstFetchTakesEveryArticleAndTheNextOnlyTheNewOnes)
     ASSERT_EQ(1, groups->CountItems());
     EXPECT_EQ(15, groups->Group(0)->article_max);
   }
-  // Headers that come again (a list saved before them) make no second
-  // file of an article.
+  // Headers that come again (a list saved before them) list no article a
+  // second time.
   group->article_max = 10;
   Exchange("inn", false, true);
-  EXPECT_EQ(15u, GroupFiles("inn", "alt.test").size());
+  std::vector<std::string> opened = {group->Record(0)->fichier.Text(), "Parlec.cache"};
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, GroupFiles("inn", "alt.test"));
+  EXPECT_EQ(15, group->CountItems());
   EXPECT_EQ(15, group->article_max);
+  parlec_set_absent_message_maker(nullptr);
 }
 
 TEST_F(NewsExchangeTest, WholeArticlesAreFetchedWhenTheGroupAsks)

@@ -14,10 +14,12 @@
 #include "Autolock.h"
 #include "NewsServers.h"
 #include "NewsTest.h"
+#include "ParlecConnectionsLooper.h"
 #include "ParlecDataCache.h"
 #include "ParlecFolderViews.h"
 #include "ParlecFoldersListLooper.h"
 #include "ParlecMail.h"
+#include "ParlecMailHeader.h"
 #include "ParlecNNTP.h"
 #include "ParlecNewsFolderLoader.h"
 #include "ParlecNewsList.h"
@@ -28,9 +30,6 @@
 using mail_servers::InnServer;
 
 namespace {
-
-// A group's folder whose articles have no file yet.
-const std::vector<std::string> kSummaryOnly = {"Parlec.cache"};
 
 ParlecNewsListItem* row_server = nullptr;
 ParlecNewsGroupListItem* row_group = nullptr;
@@ -90,6 +89,20 @@ protected:
   }
 
   int32 Rows() { return fMessages->CountItems(); }
+
+  // Feeds `count` articles to alt.test on the server, selects the group of
+  // an account "inn" there and loads it once, with the maker of the files
+  // of articles listed without one installed.
+  void FeedAndLoad(const InnServer& server, int count)
+  {
+    ASSERT_TRUE(server.Ready()) << server.Log();
+    ASSERT_TRUE(server.Feed("alt.test", count));
+    AddNewsAccount("inn", server.Port());
+    Select("inn", "alt.test");
+    parlec_install_news_folder_loader();
+    Load();
+    ASSERT_EQ(count, Rows());
+  }
 
   // The names of the files in the group's folder, sorted.
   std::vector<std::string> FolderFiles()
@@ -159,13 +172,9 @@ TEST_F(NewsLoadTest, FirstLoadThenNothingNewThenTheSummaries)
 TEST_F(NewsLoadTest, AnArticleListedFromTheOverviewIsMadeWhenOpenedAndKeepsItsState)
 {
   InnServer server;
-  ASSERT_TRUE(server.Ready()) << server.Log();
-  ASSERT_TRUE(server.Feed("alt.test", 4));
-  AddNewsAccount("inn", server.Port());
-  Select("inn", "alt.test");
-  parlec_install_news_folder_loader();
-  Load();
-  ASSERT_EQ(4, Rows());
+  FeedAndLoad(server, 4);
+  if (HasFatalFailure())
+    return;
   EXPECT_EQ(kSummaryOnly, FolderFiles());
 
   row_group->trier_nb();
@@ -355,4 +364,181 @@ TEST_F(NewsLoadTest, TheNextGapLoadWithoutAGapFetchesNothing)
   Load(true);
   EXPECT_EQ(6, row_group->CountItems());
   EXPECT_EQ(6, Rows());
+}
+
+// A summary file found stale at the start (the folder changed after it was
+// written: an article opened and given its file, then no quit) is no list
+// of the folder: the load scans the folder, keeps the articles that have no
+// file from the summaries, and writes a current summary file. The change
+// falls in a later second than the file's stamp, or in the same one.
+TEST_F(NewsLoadTest, AStaleSummaryIsScannedAndKeepsTheArticlesWithoutFiles)
+{
+  InnServer server;
+  FeedAndLoad(server, 4);
+  if (HasFatalFailure())
+    return;
+  preferences->news_offline = 1;
+  for (bool earlier_second : {true, false}) {
+    SCOPED_TRACE(earlier_second ? "a later second" : "the same second");
+    if (earlier_second) {
+      row_group->modification_date = 1000000000;
+      row_group->sauve_cache("inn", true);
+    }
+    // One article opened, given its file.
+    entry_ref opened;
+    {
+      BAutolock lock(row_group->Locker());
+      for (int32 i = 0; i < row_group->CountItems(); i++) {
+        if (!BEntry(row_group->Record(i)->ref).Exists()) {
+          opened = *row_group->Record(i)->ref;
+          break;
+        }
+      }
+    }
+    ASSERT_NE(nullptr, opened.name);
+    ASSERT_EQ(B_OK, ParlecMail(&opened).erreur());
+    // A start after a kill: the summaries read again.
+    row_group->MakeEmpty(true);
+    row_group->charge_cache("inn");
+    EXPECT_TRUE(row_group->summary_stale);
+    Load();
+    EXPECT_EQ(4, Rows());
+    EXPECT_EQ(4, row_group->CountItems());
+    ParlecNewsGroupListItem again;
+    again.nom = "alt.test";
+    again.charge_cache("inn");
+    EXPECT_FALSE(again.summary_stale);
+    EXPECT_EQ(4, again.CountItems());
+  }
+  parlec_set_absent_message_maker(nullptr);
+}
+
+namespace {
+
+// A news server without an overview: HELP names no XOVER, and headers come
+// only by HEAD, one article at a time with STAT and NEXT. Its articles 1 to
+// 3 of alt.test have folded and encoded headers.
+struct NoOverviewServer {
+  static std::string Id(int n) { return "<h" + std::to_string(n) + "@no.over>"; }
+  static std::string Header(int n)
+  {
+    return "Path: no.over!not-for-mail\r\nFrom: =?iso-8859-1?q?J=F6rg?= <j" + std::to_string(n) +
+           "@no.over>\r\nNewsgroups: alt.test\r\nSubject: folded\r\n\theader " + std::to_string(n) +
+           "\r\nDate: Mon, 1 Jan 2024 10:0" + std::to_string(n) + ":00 +0100\r\nMessage-ID: " + Id(n) +
+           "\r\n" + (n > 1 ? "References: " + Id(n - 1) + "\r\n" : std::string()) + "Lines: 1\r\n";
+  }
+
+  ScriptedServer server{[](ScriptedConnection& connection) {
+                          int current = 0;
+                          connection.Send("200 no overview here\r\n");
+                          std::string line;
+                          while (connection.ReadLine(&line)) {
+                            std::string word = line.substr(0, line.find(' '));
+                            std::string argument = line.size() > word.size() ? line.substr(word.size() + 1) : "";
+                            auto at = [&](int n) { return std::to_string(n) + " " + Id(n); };
+                            std::string reply = "500 what?\r\n";
+                            if (word == "HELP") {
+                              reply = "100 help text follows\r\n  group name\r\n  head [id]\r\n  next\r\n.\r\n";
+                            } else if (word == "MODE") {
+                              reply = "200 reader\r\n";
+                            } else if (word == "GROUP") {
+                              current = 1;
+                              reply = "211 3 1 3 alt.test\r\n";
+                            } else if (word == "STAT") {
+                              int n = argument.empty() ? current : atoi(argument.c_str());
+                              if (n >= 1 && n <= 3) {
+                                current = n;
+                                reply = "223 " + at(n) + "\r\n";
+                              } else {
+                                reply = "423 no such article\r\n";
+                              }
+                            } else if (word == "NEXT") {
+                              reply = current >= 1 && current < 3 ? "223 " + at(++current) + "\r\n"
+                                                                   : "421 no next article\r\n";
+                            } else if (word == "HEAD") {
+                              int n = 0;
+                              for (int k = 1; k <= 3; k++)
+                                if (argument == Id(k))
+                                  n = k;
+                              reply = n > 0 ? "221 " + at(n) + "\r\n" + Header(n) + ".\r\n"
+                                            : "430 no such article\r\n";
+                            } else if (word == "QUIT") {
+                              connection.Send("205 bye\r\n");
+                              return;
+                            }
+                            connection.Send(reply);
+                          }
+                        },
+                        8};
+};
+
+}  // namespace
+
+// Without an overview, the load and the scheduled news check list each
+// article from the header HEAD gives, with the record an overview line of
+// the same fields gives, and make no file until it is opened.
+TEST_F(NewsLoadTest, WithoutAnOverviewArticlesAreListedFromTheirHeadsWithoutFiles)
+{
+  NoOverviewServer news;
+  AddNewsAccount("inn", news.server.Port());
+  Select("inn", "alt.test");
+  parlec_install_news_folder_loader();
+  for (bool scheduled : {false, true}) {
+    SCOPED_TRACE(scheduled ? "the scheduled check" : "the load");
+    {
+      BAutolock lock(row_group->Locker());
+      row_group->MakeEmpty(true);
+    }
+    std::filesystem::remove_all(Real(std::string(kNews) + "/inn/alt.test"));
+    row_server->creer_hierarchie();
+    row_group->article_max = 0;
+    delete row_server->connection;
+    row_server->connection = nullptr;
+    if (scheduled) {
+      row_group->options_synchro = 1;
+      auto* block = new Param_NNTP;
+      block->account_name = "inn";
+      block->get = true;
+      ParlecConnectionsLooper::news_exchange(block);
+    } else {
+      Load();
+      EXPECT_EQ(3, Rows());
+    }
+    EXPECT_EQ(kSummaryOnly, FolderFiles());
+    ASSERT_EQ(3, row_group->CountItems());
+    EXPECT_EQ(3, row_group->article_max);
+    row_group->trier_nb();
+    for (int32 n = 1; n <= 3; n++) {
+      SCOPED_TRACE(n);
+      ParlecMailHeader header;
+      header.nb = n;
+      // The folded line joined, its tab a blank.
+      header.subject = ("folded header " + std::to_string(n)).c_str();
+      header.from = ("=?iso-8859-1?q?J=F6rg?= <j" + std::to_string(n) + "@no.over>").c_str();
+      header.date = ("Mon, 1 Jan 2024 10:0" + std::to_string(n) + ":00 +0100").c_str();
+      header.message_id = NoOverviewServer::Id(n).c_str();
+      if (n > 1)
+        header.references = NoOverviewServer::Id(n - 1).c_str();
+      ParlecDataCache expected;
+      ParlecMail::summarise_news_header("alt.test", row_group->Record(n - 1)->fichier.Text(), &header, "inn",
+                                        &expected);
+      const ParlecDataCache& listed = *row_group->Record(n - 1);
+      EXPECT_STREQ(expected.sujet.Text(), listed.sujet.Text());
+      EXPECT_STREQ(expected.adresse_from.Text(), listed.adresse_from.Text());
+      EXPECT_STREQ(expected.message_id.Text(), listed.message_id.Text());
+      EXPECT_STREQ(expected.references.Text(), listed.references.Text());
+      EXPECT_EQ(expected.date, listed.date);
+      EXPECT_EQ(expected.timezoneoffset, listed.timezoneoffset);
+      EXPECT_EQ(n, listed.number);
+      EXPECT_EQ(1, listed.status);
+    }
+    // Opened, an article gets its file with the header's fields.
+    entry_ref second = *row_group->Record(1)->ref;
+    ParlecMail mail(&second);
+    ASSERT_EQ(B_OK, mail.erreur());
+    String subject;
+    EXPECT_TRUE(mail.get_subject(&subject));
+    EXPECT_STREQ("folded header 2", subject.Text());
+  }
+  parlec_set_absent_message_maker(nullptr);
 }

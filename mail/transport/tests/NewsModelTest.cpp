@@ -217,8 +217,58 @@ TEST_F(NewsModelTest, SummaryFileIsRewrittenOnlyWhenOutOfDateAndTrustedOnlyWhenU
   std::ofstream(Real(std::string(kNews) + "/srv/alt.one/stray")) << "x";
   ParlecNewsGroupListItem stale("alt.one 20 1 y");
   stale.charge_cache("srv");
-  EXPECT_EQ(0, stale.CountItems());
+  // Its records are held all the same, for a save before the next load,
+  // which scans the folder.
+  EXPECT_TRUE(stale.summary_stale);
+  EXPECT_EQ(3, stale.CountItems());
   EXPECT_TRUE(std::filesystem::exists(cache));
+}
+
+// A change in the folder within the second its summary file was stamped is
+// seen: by the nanoseconds of the folder's time where the file system keeps
+// them, and by the count of its entries where it keeps whole seconds (the
+// folder's time set back to the stamp stands for such a file system).
+TEST_F(NewsModelTest, AChangeWithinTheSecondOfTheSaveMakesTheSummaryStale)
+{
+  ParlecNewsListItem* server = Server("srv");
+  server->creer_hierarchie();
+  ParlecNewsGroupListItem* group = server->groups->Group(0);
+  const std::string folder = Real(std::string(kNews) + "/srv/alt.one");
+  const time_t stamp = 1000000000;
+  struct Case {
+    const char* change;
+    bool add;            // a file comes into the folder
+    long nanoseconds;    // the folder's time after the change: the stamp's second and these
+    bool stale;
+  };
+  const Case kCases[] = {
+      {"untouched", false, 0, false},
+      {"a file added, the time kept to the second", true, 0, true},
+      {"the time moved within the second", false, 1000, true},
+      {"a file added within the second", true, 250000000, true},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.change);
+    AddArticle(server, group, ("b" + std::to_string(n)).c_str(), 100 + n);
+    n++;
+    group->modification_date = static_cast<int32>(stamp);
+    group->sauve_cache("srv", true);
+    if (c.add)
+      std::ofstream(folder + "/stray" + std::to_string(n)) << "x";
+    struct timespec times[2] = {{stamp, 0}, {stamp, c.nanoseconds}};
+    utimensat(AT_FDCWD, folder.c_str(), times, 0);
+    ParlecNewsGroupListItem loaded("alt.one 20 1 y");
+    loaded.charge_cache("srv");
+    EXPECT_EQ(c.stale, loaded.summary_stale);
+    EXPECT_EQ(group->CountItems(), loaded.CountItems());
+    // A save of a group read stale writes the file again, and it is
+    // current after.
+    loaded.sauve_cache("srv", false);
+    ParlecNewsGroupListItem again("alt.one 20 1 y");
+    again.charge_cache("srv");
+    EXPECT_FALSE(again.summary_stale);
+  }
 }
 
 TEST_F(NewsModelTest, SummaryRecordsNamingOtherFoldersAreSkipped)

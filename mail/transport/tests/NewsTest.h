@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ParlecAccounts.h"
 #include "ParlecNewsList.h"
@@ -99,6 +100,9 @@ inline void PlayNntp(ScriptedConnection& connection, const std::string& greeting
       return;
   }
 }
+
+// A group's folder whose articles have no file yet.
+const std::vector<std::string> kSummaryOnly = {"Parlec.cache"};
 
 const char kNntpHelp[] = "100 help text follows\r\n  xover [range]\r\n  authinfo user|pass\r\n.\r\n";
 
