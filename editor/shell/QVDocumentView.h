@@ -89,7 +89,11 @@ public:
 	QVPoint<double> ViewToBitmap(QVPoint<double> point);
 	QVRect<double> ViewToBitmap(QVRect<double> rect);
 
-	void ClearClicks() { fClickCount = 0; }
+	void ClearClicks()
+	{
+		fClickCount = 0;
+		fClicksClearedAt = fDisplayClicks.load();
+	}
 	int32 ClickCount() const { return fClickCount.load(); }
 
 	// Mean strength of the non-transparent pixels of a selection mask; 0
@@ -191,6 +195,10 @@ private:
 	uint32 fClickSem;
 	std::thread fClickThread;
 	std::atomic<int32> fClickCount;
+	// The display's count of the last press, and its count when the clicks
+	// were last cleared.
+	std::atomic<int32> fDisplayClicks{0};
+	std::atomic<int32> fClicksClearedAt{0};
 	double fLastClickX;
 	double fLastClickY;
 	BPoint fLastMouse;

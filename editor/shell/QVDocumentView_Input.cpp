@@ -83,10 +83,28 @@ QVDocumentView::MouseDown(BPoint)
 		Window()->Activate(true);
 	MakeFocus(true);
 	QVSemaphore::Release(fClickSem);
-	if (where.x >= fLastClickX - kClickDistance
+	const bool near = where.x >= fLastClickX - kClickDistance
 		&& where.x <= fLastClickX + kClickDistance
 		&& where.y >= fLastClickY - kClickDistance
-		&& where.y <= fLastClickY + kClickDistance)
+		&& where.y <= fLastClickY + kClickDistance;
+	// The display counts the clicks of a double click on the times it took
+	// the presses in. This view's own timer counts on when the window's
+	// thread got to them, which a busy machine can hold back past the click
+	// interval, so that a double click would read as two single clicks:
+	// the display's count wins where the press carries one.
+	// A count cleared meanwhile (a double click that has done its work)
+	// starts again from the press after it.
+	const BMessage* press = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+	int32 counted = 0;
+	if (press != nullptr && press->what == B_MOUSE_DOWN
+		&& press->FindInt32("clicks", &counted) == B_OK && counted >= 1) {
+		if (counted <= fClicksClearedAt)
+			fClicksClearedAt = 0;
+		if (!near)
+			fClicksClearedAt = counted - 1;
+		fClickCount = counted - fClicksClearedAt;
+		fDisplayClicks = counted;
+	} else if (near)
 		fClickCount++;
 	else
 		fClickCount = 1;

@@ -149,6 +149,9 @@ TEST_F(QVSymbolTest, SpinArrowInvokesOnceOnAClickAndRepeatsFromThe26thPoll)
   ASSERT_EQ(B_OK, fInput->MouseDown(fCentre));
   ASSERT_TRUE(WaitForCondition([&] { return spin->Cycles().size() >= 2; }));
   ASSERT_EQ(B_OK, fInput->MouseUp(fCentre));
+  // The hold goes on until the window has taken the release: the holds are
+  // counted once it has.
+  ASSERT_TRUE(fInput->Sync());
   std::vector<int32> cycles = spin->Cycles();
   EXPECT_EQ(base + 26, cycles[0]);
   EXPECT_EQ(base + 32, cycles[1]);

@@ -65,8 +65,9 @@ protected:
 	// A press at a view point, tracked through the script's steps; the
 	// tracking loops' 8 ms sleeps between reads are taken over. Answers how
 	// many sleeps and mouse reads the press took.
+	// `clicks` is the display's count of the press.
 	std::pair<int32, int32> Press(BPoint where, std::vector<MouseScript::Step> steps,
-		uint32 buttons = B_PRIMARY_MOUSE_BUTTON)
+		uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1)
 	{
 		SnoozeScript sleeps(8000);
 		MouseScript script(steps);
@@ -81,7 +82,7 @@ protected:
 			inWindow = parent->ConvertToParent(inWindow);
 		fWindow->Unlock();
 		EventInjector injector(fWindow);
-		injector.MouseDown(inWindow, buttons);
+		injector.MouseDown(inWindow, buttons, clicks);
 		EXPECT_TRUE(injector.Sync());
 		return {sleeps.Count(), script.Reads()};
 	}
@@ -276,16 +277,45 @@ TEST_F(DocumentWindowTest, PressesCountClicksWithinDistanceAndInterval)
 {
 	qv_toolstate->SetSelectedTool(QV_TOOL_VECTOR_SELECTION, false);
 	const std::vector<MouseScript::Step> none;
-	Press(BPoint(100, 100), {{BPoint(100, 100), 0}});
+	const uint32 left = B_PRIMARY_MOUSE_BUTTON;
+	Press(BPoint(100, 100), {{BPoint(100, 100), 0}}, left, 1);
 	EXPECT_EQ(1, fView->ClickCount());
-	Press(BPoint(101.5, 100), {{BPoint(101.5, 100), 0}});
+	Press(BPoint(101.5, 100), {{BPoint(101.5, 100), 0}}, left, 2);
 	EXPECT_EQ(2, fView->ClickCount());
-	Press(BPoint(104, 100), {{BPoint(104, 100), 0}});
+	// Further than the view's own distance, though the display counted on.
+	Press(BPoint(104, 100), {{BPoint(104, 100), 0}}, left, 3);
 	EXPECT_EQ(1, fView->ClickCount());
+	Press(BPoint(104, 100), {{BPoint(104, 100), 0}}, left, 4);
+	EXPECT_EQ(2, fView->ClickCount());
 	// After the interval the count starts again.
 	ASSERT_TRUE(WaitForCondition([this] { return fView->ClickCount() == 0; }));
-	Press(BPoint(104, 100), {{BPoint(104, 100), 0}});
+	Press(BPoint(104, 100), {{BPoint(104, 100), 0}}, left, 1);
 	EXPECT_EQ(1, fView->ClickCount());
+	// A count the view cleared (a double click that did its work) starts
+	// again at the next press.
+	Press(BPoint(104, 100), {{BPoint(104, 100), 0}}, left, 2);
+	EXPECT_EQ(2, fView->ClickCount());
+	ASSERT_TRUE(fWindow->Lock());
+	fView->ClearClicks();
+	fWindow->Unlock();
+	Press(BPoint(104, 100), {{BPoint(104, 100), 0}}, left, 3);
+	EXPECT_EQ(1, fView->ClickCount());
+	Press(BPoint(104, 100), {{BPoint(104, 100), 0}}, left, 4);
+	EXPECT_EQ(2, fView->ClickCount());
+}
+
+// The display counts a double click on the times it took the presses in; a
+// window whose thread got to the second press only after the view's own
+// click interval (a busy machine) still takes it as the second click.
+TEST_F(DocumentWindowTest, APressTheDisplayCountsAsTheSecondClickIsOneWhenTakenLate)
+{
+	qv_toolstate->SetSelectedTool(QV_TOOL_VECTOR_SELECTION, false);
+	const uint32 left = B_PRIMARY_MOUSE_BUTTON;
+	Press(BPoint(100, 100), {{BPoint(100, 100), 0}}, left, 1);
+	EXPECT_EQ(1, fView->ClickCount());
+	ASSERT_TRUE(WaitForCondition([this] { return fView->ClickCount() == 0; }));
+	Press(BPoint(100.5, 100), {{BPoint(100.5, 100), 0}}, left, 2);
+	EXPECT_EQ(2, fView->ClickCount());
 }
 
 
