@@ -72,11 +72,15 @@ while read -r _ title x y; do
   opened=$((opened + 1))
   poll 10 logged "menus opened $opened" || fail "the $title menu did not open"
   xdotool key Escape
+  # The next click goes to the menu bar once the menu has closed.
+  settle "$app_pid" || fail "the demo did not settle after the $title menu closed"
 done < <(grep '^menu ' "$report")
 ((opened == 8)) || fail "the demo reported $opened menus instead of 8"
 
 read -r _ _ x y < <(grep '^password field ' "$report")
 xdotool mousemove "$x" "$y" click 1
+# The keys go where the click put the focus once the program has taken it.
+settle "$app_pid" || fail "the demo did not settle after the click in the password field"
 xdotool type --delay 20 s3cret
 check_window '^Password for account -Home-$' password-typed
 xdotool key Return
