@@ -12,27 +12,12 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "private/EnvelopKeys.h"
+#include "private/UndoSteps.h"
 
 namespace {
 
-char*
-step_name(const char* format, const char* name)
-{
-	if (name == nullptr)
-		name = "Unnamed";
-	size_t length = strlen(format) + strlen(name) + 1;
-	char* text = static_cast<char*>(malloc(length));
-	snprintf(text, length, format, name);
-	return text;
-}
-
-void
-add_at(QVLayer* parent, QVLayer* child, int32 index)
-{
-	if (index < 0 || index > parent->CountChildren())
-		index = parent->CountChildren();
-	parent->AddChild(child, index, true);
-}
+using undo_steps::add_at;
+using undo_steps::step_name;
 
 void
 layers_changed(QVUndoFrame& frame, QVLayer* from)

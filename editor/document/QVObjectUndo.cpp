@@ -17,19 +17,12 @@
 #include "QVUndoManager.h"
 #include "QVViewerLayer.h"
 #include "private/EnvelopKeys.h"
+#include "private/UndoSteps.h"
 
 namespace {
 
-char*
-step_name(const char* format, const char* name)
-{
-	if (name == nullptr)
-		name = "Unnamed";
-	size_t length = strlen(format) + strlen(name) + 1;
-	char* text = static_cast<char*>(malloc(length));
-	snprintf(text, length, format, name);
-	return text;
-}
+using undo_steps::add_at;
+using undo_steps::step_name;
 
 QVViewerLayer*
 root_of(QVUndoItem* item)
@@ -38,14 +31,6 @@ root_of(QVUndoItem* item)
 	QVLayerDocument* document = manager != nullptr
 		? dynamic_cast<QVLayerDocument*>(manager->GetDocument()) : nullptr;
 	return document != nullptr ? document->ViewerLayer() : nullptr;
-}
-
-void
-add_at(QVLayer* parent, QVLayer* child, int32 index)
-{
-	if (index < 0 || index > parent->CountChildren())
-		index = parent->CountChildren();
-	parent->AddChild(child, index, true);
 }
 
 // Tells the Animation window that an object came or went. Called once the
