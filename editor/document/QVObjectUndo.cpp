@@ -9,6 +9,7 @@
 #include "QVCacheLayer.h"
 #include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
+#include "QVGenericFilter.h"
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
@@ -656,4 +657,120 @@ QVUndoLayerMessage::_Send(QVMessage& message)
 	// does so itself.
 	if (fTarget->InheritsFrom("QVUserLayer"))
 		frame.Root()->InvalidateLayer(fTarget->Frame(), true, fTarget);
+}
+
+
+// #pragma mark - QVUndoObjectLook
+
+
+QVUndoObjectLook::QVUndoObjectLook(QVObjectLayer* object, const char* name)
+	:
+	fObject(object),
+	fCacheID(-1),
+	fName(strdup(name != nullptr ? name : "Change"))
+{
+	if (fObject != nullptr)
+		_Take(fBefore);
+}
+
+
+QVUndoObjectLook::~QVUndoObjectLook()
+{
+	free(fName);
+}
+
+
+void
+QVUndoObjectLook::_Take(Look& look)
+{
+	look.name = fObject->Name();
+	look.copyNumber = fObject->CopyNumber();
+	QVCacheLayer* cache = fObject->DedicatedParent();
+	look.wrapped = cache != nullptr;
+	look.filters.clear();
+	look.mergeFilter.reset();
+	if (cache != nullptr) {
+		fCacheID = int32(cache->ID());
+		look.method = cache->GetMergeMethod();
+		if (look.method == QV_BITMAP_FILTER && cache->GetMergeFilter() != nullptr)
+			look.mergeFilter.reset(cache->GetMergeFilter()->Duplicate());
+		for (int32 i = 0; i < cache->CountFilters(); i++) {
+			if (QVGenericFilter* copy = cache->FilterAt(i)->Duplicate())
+				look.filters.emplace_back(copy);
+		}
+		look.opacity = undo_keys::copy_of(cache->OpacityEnvelop());
+		look.archive = archive_of(cache);
+	} else {
+		look.method = fObject->MergeMethod();
+		look.opacity = undo_keys::copy_of(fObject->OpacityEnvelop());
+		look.archive = archive_of(fObject);
+	}
+}
+
+
+bool
+QVUndoObjectLook::Finish()
+{
+	if (fObject == nullptr)
+		return false;
+	_Take(fAfter);
+	return fAfter.wrapped != fBefore.wrapped
+		|| fAfter.archive != fBefore.archive;
+}
+
+
+void
+QVUndoObjectLook::_Show(const Look& look)
+{
+	if (fObject == nullptr || fObject->Parent() == nullptr)
+		return;
+	{
+		QVUndoFrame frame(this, true, true);
+		if (!frame.Valid())
+			return;
+		fObject->SetName(look.name.c_str());
+		fObject->SetCopyNumber(look.copyNumber);
+		if (look.wrapped && fObject->DedicatedParent() == nullptr)
+			fObject->EnterDedicatedParent(fCacheID);
+		if (QVCacheLayer* cache = fObject->DedicatedParent()) {
+			// The cache gets the side's chain and method; a side without
+			// the cache had none of them, and the object leaves it.
+			cache->DeleteAllFilters();
+			if (look.wrapped) {
+				for (const std::unique_ptr<QVGenericFilter>& filter : look.filters) {
+					QVGenericFilter* copy = filter->Duplicate();
+					if (copy != nullptr && !cache->AddFilter(copy))
+						delete copy;
+				}
+			}
+			QVGenericFilter* merge = look.wrapped && look.mergeFilter != nullptr
+				? look.mergeFilter->Duplicate() : nullptr;
+			if (look.method == QV_BITMAP_FILTER && merge != nullptr)
+				cache->SetMergeMethod(look.method, merge);
+			else {
+				delete merge;
+				cache->SetMergeMethod(look.method == QV_BITMAP_FILTER
+					? 0 : look.method, nullptr);
+			}
+			undo_keys::restore(cache->OpacityEnvelop(), look.opacity);
+			if (!look.wrapped)
+				fObject->LeaveDedicatedParent();
+		} else {
+			QVMessage method('oMRG');
+			method.AddInt32("merge_method", look.method);
+			fObject->MessageReceived(&method);
+			undo_keys::restore(fObject->OpacityEnvelop(), look.opacity);
+		}
+		QVLayer* shown = fObject->DedicatedParent() != nullptr
+			? static_cast<QVLayer*>(fObject->DedicatedParent()) : fObject;
+		shown->InvalidateLayer(shown->Frame(), true, nullptr);
+		// The Objects panel shows the opacity again.
+		QVMessage notice('oOPA');
+		frame.Notify(shown, &notice);
+	}
+	// The Inspector reads the object again: its name, pages and chain.
+	if (qv_dispatcher != nullptr) {
+		QVMessage update('fupd');
+		qv_dispatcher->PostMessage(&update);
+	}
 }

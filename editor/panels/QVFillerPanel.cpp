@@ -660,6 +660,26 @@ FillerPanelWindow::_RunThread()
 }
 
 
+const char*
+FillerPanelWindow::_StepName(uint8 changes)
+{
+	switch (changes & ~kChangeOptions) {
+		case kChangeName:
+			return "Rename";
+		case kChangeOpacity:
+			return "Opacity";
+		case kChangeMerge:
+		case kChangeMergeFilter:
+		case kChangeMerge | kChangeMergeFilter:
+			return "Composite Method";
+		case kChangeFilters:
+			return "Filters";
+		default:
+			return "Object Properties";
+	}
+}
+
+
 void
 FillerPanelWindow::WriteChanges(RunInput& input)
 {
@@ -676,14 +696,19 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	QVObjectLayer* target = input.target;
 	uint8 changes = input.changes;
 	viewer->BeginInvalidate();
+	// One step a run: the object's settings, and its own rows (name,
+	// opacity, composite method, filters), each before and after, in copies
+	// the steps own.
+	std::unique_ptr<QVUndoObjectOptions> settings;
+	std::unique_ptr<QVUndoObjectLook> look;
+	if ((changes & ~kChangeOptions) != 0)
+		look.reset(new QVUndoObjectLook(target, _StepName(changes)));
 	if ((changes & kChangeOptions) != 0 && input.options != nullptr) {
 		input.options->what = 'sOPT';
-		// One step a run: it keeps the object's settings before and after,
-		// copies of its own.
-		std::unique_ptr<QVUndoObjectOptions> step(new QVUndoObjectOptions(target));
+		settings.reset(new QVUndoObjectOptions(target));
 		document->SendMessage(target, input.options);
-		if (step->Finish())
-			document->AddUndoItem(step.release(), true);
+		if (!settings->Finish())
+			settings.reset();
 	}
 	QVOptionControl::FreeOptionMessage(input.options);
 	if ((changes & kChangeMerge) != 0) {
@@ -748,6 +773,12 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	delete input.mergeFilter;
 	for (QVGenericFilter* filter : input.filters)
 		delete filter;
+	if (look != nullptr && !look->Finish())
+		look.reset();
+	if (settings != nullptr)
+		document->AddUndoItem(settings.release(), look == nullptr);
+	if (look != nullptr)
+		document->AddUndoItem(look.release(), true);
 	// The filters report their progress to the panel by message while they
 	// run; the thread never waits for the window here.
 	if (parent != nullptr) {

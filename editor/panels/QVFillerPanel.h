@@ -158,6 +158,8 @@ private:
 	void _RefreshOpacity();
 	void _PassToControl(QVMessage* message, uint32 what);
 	bool _TakeInput(RunInput& input);
+	// The name of a run's undo step for the rows it changed.
+	static const char* _StepName(uint8 changes);
 	void _RunThread();
 	QVLayerDocument* _DocumentOf(QVObjectLayer* object);
 	// Moves the panel left or right so that its right edge stays at the

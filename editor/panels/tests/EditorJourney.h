@@ -288,6 +288,10 @@ protected:
 			QVLayer* layer = DocumentAt(0)->ViewerLayer()->CurrentUserLayer();
 			for (int32 i = 0; layer != nullptr && i < layer->CountChildren(); i++) {
 				QVLayer* object = layer->ChildAt(i);
+				// An object with a cache layer of its own (an opacity, a
+				// filter) is selected inside it, as a click selects it.
+				if (object->InheritsFrom("QVCacheLayer") && object->CountChildren() == 1)
+					object = object->ChildAt(0);
 				const bool image = dynamic_cast<QVBitmapLayer*>(object) != nullptr;
 				if (image == (selected == kImage)) {
 					editor->EventManager()->Select(object, true);
