@@ -25,12 +25,14 @@
 #include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
 #include "QVOptionControlView.h"
+#include "QVPopSlider.h"
 #include "QVPopSliderString.h"
 #include "QVScreen.h"
 #include "QVProgressBar.h"
 #include "QVString.h"
 #include "QVTabGroup.h"
 #include "QVToolState.h"
+#include "QVUndoManager.h"
 #include "QVViewerLayer.h"
 
 
@@ -623,6 +625,7 @@ FillerPanelWindow::_TakeInput(RunInput& input)
 	input.name = fName->Text() != nullptr ? fName->Text() : "";
 	input.mergeMethod = fMergeMethod->CurrentSelection();
 	input.opacity = OpacityValue(fOpacity->Value());
+	input.drag = _DraggedSlider();
 	if ((input.changes & kChangeOptions) != 0) {
 		if (QVOptionControl* option = _ShownOption())
 			input.options = option->GetOptionMessage();
@@ -657,6 +660,32 @@ FillerPanelWindow::_RunThread()
 	fFinished.store(true);
 	if (fRerun.load())
 		PostMessage(uint32('Updt'));
+}
+
+
+namespace {
+
+// The open pop-up of a pop-up slider under `gadget`: its knob is held.
+const void*
+inspector_held_pop_up(QVControl* gadget)
+{
+	auto* slider = dynamic_cast<QVPopSlider*>(gadget);
+	if (slider != nullptr && slider->PopUpWindow() != nullptr)
+		return slider->PopUpWindow();
+	for (int32 i = 0; i < gadget->CountChilds(); i++) {
+		if (const void* found = inspector_held_pop_up(gadget->ChildAt(i)))
+			return found;
+	}
+	return nullptr;
+}
+
+} // namespace
+
+
+const void*
+FillerPanelWindow::_DraggedSlider()
+{
+	return inspector_held_pop_up(fContent);
 }
 
 
@@ -698,16 +727,28 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	viewer->BeginInvalidate();
 	// One step a run: the object's settings, and its own rows (name,
 	// opacity, composite method, filters), each before and after, in copies
-	// the steps own.
+	// the steps own. The runs of one slider drag make one step: while the
+	// steps of the last run are still the newest, a run of the same drag
+	// brings their state after up to date instead.
+	QVUndoManager* undo = document->UndoManager();
+	DragSteps& last = fDragSteps;
+	const bool joins = last.drag != nullptr && undo != nullptr
+		&& last.manager == undo && undo->UndoDirtyCount() == last.count
+		&& !undo->HasRedoStackItem() && last.target == target
+		&& last.changes == changes
+		&& (input.drag == nullptr || input.drag == last.drag)
+		&& ((changes & kChangeOptions) == 0 || last.settings != nullptr)
+		&& ((changes & ~kChangeOptions) == 0 || last.look != nullptr);
 	std::unique_ptr<QVUndoObjectOptions> settings;
 	std::unique_ptr<QVUndoObjectLook> look;
-	if ((changes & ~kChangeOptions) != 0)
+	if ((changes & ~kChangeOptions) != 0 && !joins)
 		look.reset(new QVUndoObjectLook(target, _StepName(changes)));
 	if ((changes & kChangeOptions) != 0 && input.options != nullptr) {
 		input.options->what = 'sOPT';
-		settings.reset(new QVUndoObjectOptions(target));
+		if (!joins)
+			settings.reset(new QVUndoObjectOptions(target));
 		document->SendMessage(target, input.options);
-		if (!settings->Finish())
+		if (settings != nullptr && !settings->Finish())
 			settings.reset();
 	}
 	QVOptionControl::FreeOptionMessage(input.options);
@@ -773,12 +814,33 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	delete input.mergeFilter;
 	for (QVGenericFilter* filter : input.filters)
 		delete filter;
-	if (look != nullptr && !look->Finish())
-		look.reset();
-	if (settings != nullptr)
-		document->AddUndoItem(settings.release(), look == nullptr);
-	if (look != nullptr)
-		document->AddUndoItem(look.release(), true);
+	if (joins) {
+		if (last.settings != nullptr)
+			last.settings->Finish();
+		if (last.look != nullptr)
+			last.look->Finish();
+		// A run after the release ends the drag's step.
+		last.drag = input.drag;
+	} else {
+		if (look != nullptr && !look->Finish())
+			look.reset();
+		last = DragSteps();
+		if (settings != nullptr || look != nullptr) {
+			last.settings = settings.get();
+			last.look = look.get();
+			if (settings != nullptr)
+				document->AddUndoItem(settings.release(), look == nullptr);
+			if (look != nullptr)
+				document->AddUndoItem(look.release(), true);
+			if (undo != nullptr && input.drag != nullptr) {
+				last.manager = undo;
+				last.count = undo->UndoDirtyCount();
+				last.target = target;
+				last.changes = changes;
+				last.drag = input.drag;
+			}
+		}
+	}
 	// The filters report their progress to the panel by message while they
 	// run; the thread never waits for the window here.
 	if (parent != nullptr) {

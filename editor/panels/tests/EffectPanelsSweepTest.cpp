@@ -35,6 +35,7 @@
 #include "QVListView.h"
 #include "QVMessage.h"
 #include "QVPanelButtons.h"
+#include "QVPopSlider.h"
 #include "QVPictButton.h"
 #include "QVPopSliderString.h"
 #include "QVRGBPicker.h"
@@ -667,6 +668,7 @@ class SelectionToolFieldSweep : public PanelFieldSweep {};
 class DrawingToolFieldSweep : public PanelFieldSweep {};
 class ShapeToolFieldSweep : public PanelFieldSweep {};
 class InspectorSettingsSweep : public PanelFieldSweep {};
+class InspectorDragJourney : public PanelFieldSweep {};
 
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
@@ -1580,4 +1582,62 @@ TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 {
 	SweepTools({QV_TOOL_RECTANGLE, QV_TOOL_ROUND_RECTANGLE, QV_TOOL_ELLIPSE,
 		QV_TOOL_ARC});
+}
+
+
+// The Composite page's opacity slider dragged as a person drags it: pressed,
+// moved in four steps, each written to the rectangle by a run of its own,
+// and released. The drag is one step: Undo from the Edit menu gives back
+// the rectangle as before the press, Redo as the release left it.
+TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
+{
+	Journey& user = *fJourney;
+	Prepare(kRectangle);
+	FillerPanelWindow* panel = InspectorTab("Composite");
+	ASSERT_NE(nullptr, panel);
+	QVPopSlider* slider = nullptr;
+	BPoint press;
+	ASSERT_TRUE(user.Read(panel, [&] {
+		slider = dynamic_cast<QVPopSlider*>(editor_journey::find_gadget(
+			panel->OpacityField(), [](QVControl* gadget) {
+				return dynamic_cast<QVPopSlider*>(gadget) != nullptr;
+			}));
+		if (slider == nullptr || slider->Container() == nullptr)
+			return false;
+		const QVRect<int32> frame = slider->Frame();
+		press = slider->Container()->ConvertToScreen(BPoint(
+			(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2))
+			- panel->Frame().LeftTop() + user.ScreenFrame(panel).LeftTop();
+		return true;
+	}));
+	QVUndoManager* undo = user.Read(fWindow, [] { return DocumentAt(0)->UndoManager(); });
+	const int32 steps = user.Read(fWindow, [&] { return undo->UndoStackSize(); });
+	const std::vector<uint8_t> before = DocumentArchive();
+
+	ASSERT_TRUE(user.ButtonDownAt(press));
+	auto open = [&] {
+		return user.Read(panel, [&] { return slider->PopUpWindow() != nullptr; });
+	};
+	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
+	BPoint at = press;
+	for (int32 move = 1; move <= 4; move++) {
+		const int32 runs = panel->UpdateRuns();
+		at.x -= 10;
+		ASSERT_TRUE(user.MoveToAt(at));
+		ASSERT_TRUE(user.WaitFor([&] {
+			return panel->UpdateRuns() > runs && panel->UpdateFinished();
+		}, "the run of move " + std::to_string(move)));
+	}
+	ASSERT_TRUE(user.ButtonUpAt(at));
+	ASSERT_TRUE(user.WaitFor([&] { return !open(); }, "the slider's pop-up closed"));
+	ASSERT_TRUE(InspectorWritten(panel));
+	const std::vector<uint8_t> after = DocumentArchive();
+	ASSERT_NE(before, after) << "the drag left the rectangle as it was";
+	EXPECT_EQ(steps + 1, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
+		<< "the drag made another number of steps than one";
+
+	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Undo", NewestStep(fWindow, "Undo")}));
+	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before the drag";
+	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Redo", NewestStep(fWindow, "Redo")}));
+	EXPECT_TRUE(DocumentArchive() == after) << "Redo gives another rectangle than the drag left";
 }
