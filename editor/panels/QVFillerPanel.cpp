@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AppDefs.h"
 #include "Message.h"
 #include "MessageQueue.h"
 #include "OS.h"
@@ -461,6 +462,15 @@ FillerPanelWindow::MessageReceived(BMessage* message)
 
 
 void
+FillerPanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_MOUSE_DOWN || message->what == B_KEY_DOWN)
+		fInputSinceDrag.store(true);
+	QVGenericPanel::DispatchMessage(message, handler);
+}
+
+
+void
 FillerPanelWindow::_NoteNameChange()
 {
 	if (fTarget != nullptr && _FullName(fTarget) != fName->Text())
@@ -737,8 +747,11 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 		&& !undo->HasRedoStackItem() && last.target == target
 		&& last.changes == changes
 		&& (input.drag == nullptr || input.drag == last.drag)
+		&& !fInputSinceDrag.load()
 		&& ((changes & kChangeOptions) == 0 || last.settings != nullptr)
 		&& ((changes & ~kChangeOptions) == 0 || last.look != nullptr);
+	if (input.drag != nullptr)
+		fInputSinceDrag.store(false);
 	std::unique_ptr<QVUndoObjectOptions> settings;
 	std::unique_ptr<QVUndoObjectLook> look;
 	if ((changes & ~kChangeOptions) != 0 && !joins)

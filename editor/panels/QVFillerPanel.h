@@ -76,6 +76,8 @@ public:
 	~FillerPanelWindow() override;
 
 	void MessageReceived(BMessage* message) override;
+	// Notes a press or a key in the panel: it ends a slider drag's step.
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	bool QuitRequested() override;
 	// A wider control keeps the panel inside the screen's right edge.
 	void FrameResized(float width, float height) override;
@@ -212,6 +214,9 @@ private:
 		QVUndoObjectOptions* settings = nullptr;
 		QVUndoObjectLook* look = nullptr;
 	} fDragSteps;
+	// Set by a press or a key in the panel after a drag's runs began: a
+	// later change is the user's next one, never a run of that drag.
+	std::atomic<bool> fInputSinceDrag{false};
 	std::atomic<int32> fRuns;
 	QVControl* fFiltersPage;
 	QVControl* fCompositePage;

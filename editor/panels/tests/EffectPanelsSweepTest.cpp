@@ -1587,8 +1587,9 @@ TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 
 // The Composite page's opacity slider dragged as a person drags it: pressed,
 // moved in four steps, each written to the rectangle by a run of its own,
-// and released. The drag is one step: Undo from the Edit menu gives back
-// the rectangle as before the press, Redo as the release left it.
+// and released. The drag is one step, and an opacity typed afterwards
+// another: Undo from the Edit menu gives back the rectangle as the drag
+// left it, then as before the press, and Redo as the release left it.
 TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 {
 	Journey& user = *fJourney;
@@ -1636,7 +1637,28 @@ TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 	EXPECT_EQ(steps + 1, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
 		<< "the drag made another number of steps than one";
 
-	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Undo", NewestStep(fWindow, "Undo")}));
+	// An opacity typed next is a step of its own.
+	QVString* field = user.Read(panel, [&] {
+		return dynamic_cast<QVString*>(editor_journey::find_gadget(
+			panel->OpacityField(), [](QVControl* gadget) {
+				return dynamic_cast<QVString*>(gadget) != nullptr;
+			}));
+	});
+	ASSERT_NE(nullptr, field);
+	ASSERT_TRUE(ClickMiddle(panel, field->Container(), field));
+	ASSERT_TRUE(user.Press('a', Journey::kCtrl));
+	ASSERT_TRUE(user.Type("80\n"));
+	ASSERT_TRUE(InspectorWritten(panel));
+	ASSERT_NE(after, DocumentArchive()) << "the typed opacity changes nothing";
+	EXPECT_EQ(steps + 2, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
+		<< "the typed opacity joined the drag's step";
+
+	auto undoNewest = [&] {
+		return user.ChooseMenu(fWindow, {"Edit", "Undo", NewestStep(fWindow, "Undo")});
+	};
+	ASSERT_TRUE(undoNewest());
+	EXPECT_TRUE(DocumentArchive() == after) << "Undo gives another rectangle than the drag left";
+	ASSERT_TRUE(undoNewest());
 	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before the drag";
 	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Redo", NewestStep(fWindow, "Redo")}));
 	EXPECT_TRUE(DocumentArchive() == after) << "Redo gives another rectangle than the drag left";
