@@ -1586,8 +1586,8 @@ TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 
 
 // The Composite page's opacity slider dragged as a person drags it: pressed,
-// moved in four steps, each written to the rectangle by a run of its own,
-// and released. The drag is one step, and an opacity typed afterwards
+// moved to four places along the pop-up's track, each value written to the
+// rectangle by a run of its own, and released. The drag is one step, and an opacity typed afterwards
 // another: Undo from the Edit menu gives back the rectangle as the drag
 // left it, then as before the press, and Redo as the release left it.
 TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
@@ -1620,10 +1620,28 @@ TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 		return user.Read(panel, [&] { return slider->PopUpWindow() != nullptr; });
 	};
 	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
+	// The pop-up opens under the button, kept on the screen: the pointer
+	// goes to points along its track, each another value, once the run of
+	// the value the press itself gave has ended.
+	ASSERT_TRUE(InspectorWritten(panel));
+	QVWindow* popUp = user.Read(panel, [&] { return slider->PopUpWindow(); });
+	ASSERT_NE(nullptr, popUp);
+	std::vector<BPoint> track;
+	user.Read(popUp, [&] {
+		QVPopSliderSlider* knob = slider->PopUpSlider();
+		const QVRect<int32> frame = knob->Frame();
+		for (float along : {0.8f, 0.6f, 0.4f, 0.15f}) {
+			track.push_back(knob->Container()->ConvertToScreen(BPoint(
+				frame.left + along * (frame.right - frame.left),
+				(frame.top + frame.bottom) / 2)) - popUp->Frame().LeftTop()
+				+ user.ScreenFrame(popUp).LeftTop());
+		}
+		return true;
+	});
 	BPoint at = press;
 	for (int32 move = 1; move <= 4; move++) {
 		const int32 runs = panel->UpdateRuns();
-		at.x -= 10;
+		at = track[size_t(move - 1)];
 		ASSERT_TRUE(user.MoveToAt(at));
 		ASSERT_TRUE(user.WaitFor([&] {
 			return panel->UpdateRuns() > runs && panel->UpdateFinished();
