@@ -22,9 +22,6 @@
 
 namespace {
 
-using undo_steps::add_at;
-using undo_steps::step_name;
-
 QVViewerLayer*
 root_of(QVUndoItem* item)
 {
@@ -111,7 +108,7 @@ QVUndoCreateObject::QVUndoCreateObject(QVObjectLayer* object)
 	fParent(object != nullptr ? object->Parent() : nullptr),
 	fIndex(-1),
 	fUndone(false),
-	fName(step_name("%s", object != nullptr ? object->Name() : nullptr))
+	fName(undo_steps::step_name("%s", object != nullptr ? object->Name() : nullptr))
 {
 	if (fParent != nullptr)
 		fIndex = fParent->IndexOfChild(object);
@@ -156,7 +153,7 @@ QVUndoCreateObject::Redo()
 		if (!frame.Valid())
 			return;
 		// Back where the undo found it, not on top.
-		add_at(fParent, fObject, fIndex);
+		undo_steps::add_at(fParent, fObject, fIndex);
 		QVMessage notice('oADD');
 		notice.AddPointer("Object", fObject);
 		frame.Notify(fObject, &notice);
@@ -182,7 +179,7 @@ QVUndoDeleteObject::QVUndoDeleteObject(QVLayer* layer, QVLayer* parent,
 	if (layer != nullptr && layer->InheritsFrom("QVCacheLayer"))
 		fObject = layer->ChildAt(0);
 	QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(fObject);
-	fName = step_name("Delete %s", object != nullptr ? object->Name() : nullptr);
+	fName = undo_steps::step_name("Delete %s", object != nullptr ? object->Name() : nullptr);
 }
 
 
@@ -203,7 +200,7 @@ QVUndoDeleteObject::Undo()
 		QVUndoFrame frame(this, true, false);
 		if (!frame.Valid())
 			return;
-		add_at(fParent, fLayer, fIndex);
+		undo_steps::add_at(fParent, fLayer, fIndex);
 		QVMessage notice('oADD');
 		notice.AddPointer("Object", fObject);
 		frame.Notify(fObject, &notice);
@@ -241,7 +238,7 @@ QVUndoCropObject::QVUndoCropObject(QVBitmapLayer* layer,
 	fLayer(layer),
 	fRasters(nullptr, 16),
 	fShown(shown),
-	fName(step_name("Crop %s", layer != nullptr ? layer->Name() : nullptr))
+	fName(undo_steps::step_name("Crop %s", layer != nullptr ? layer->Name() : nullptr))
 {
 	if (rasters == nullptr)
 		return;
@@ -321,7 +318,7 @@ QVUndoMoveChild::_MoveTo(int32 index)
 	if (at < 0 || at == index)
 		return;
 	fParent->RemoveChild(at, true);
-	add_at(fParent, fChild, index);
+	undo_steps::add_at(fParent, fChild, index);
 	Moved(frame);
 }
 
@@ -336,7 +333,7 @@ moved_object_name(QVLayer* object)
 		&& named->CountChildren() > 0)
 		named = named->ChildAt(0);
 	QVObjectLayer* shown = dynamic_cast<QVObjectLayer*>(named);
-	return step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
+	return undo_steps::step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
 }
 
 
@@ -368,7 +365,7 @@ QVUndoFlattenObject::QVUndoFlattenObject(QVLayer* replaced,
 	fWrapper(nullptr),
 	fFlattened(flattened),
 	fUndone(false),
-	fName(step_name("%s", "Flatten Object"))
+	fName(undo_steps::step_name("%s", "Flatten Object"))
 {
 	if (replaced == nullptr)
 		return;
@@ -407,7 +404,7 @@ QVUndoFlattenObject::Undo()
 		&& replaced != nullptr) {
 		int32 index = parent->IndexOfChild(fFlattened);
 		parent->RemoveChild(fFlattened, true);
-		add_at(parent, replaced, index);
+		undo_steps::add_at(parent, replaced, index);
 	}
 	fUndone = true;
 	QVMessage notice('oBLT');
@@ -431,7 +428,7 @@ QVUndoFlattenObject::Redo()
 	if (parent != nullptr && parent->InheritsFrom("QVCacheLayer")) {
 		int32 index = parent->IndexOfChild(replaced);
 		parent->RemoveChild(replaced, true);
-		add_at(parent, fFlattened, index);
+		undo_steps::add_at(parent, fFlattened, index);
 	}
 	fUndone = false;
 	QVMessage notice('oBLT');
