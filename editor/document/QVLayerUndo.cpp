@@ -12,27 +12,9 @@
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
 #include "private/EnvelopKeys.h"
+#include "private/UndoSteps.h"
 
 namespace {
-
-char*
-step_name(const char* format, const char* name)
-{
-	if (name == nullptr)
-		name = "Unnamed";
-	size_t length = strlen(format) + strlen(name) + 1;
-	char* text = static_cast<char*>(malloc(length));
-	snprintf(text, length, format, name);
-	return text;
-}
-
-void
-add_at(QVLayer* parent, QVLayer* child, int32 index)
-{
-	if (index < 0 || index > parent->CountChildren())
-		index = parent->CountChildren();
-	parent->AddChild(child, index, true);
-}
 
 void
 layers_changed(QVUndoFrame& frame, QVLayer* from)
@@ -47,7 +29,7 @@ layers_changed(QVUndoFrame& frame, QVLayer* from)
 void
 put_back(QVUndoFrame& frame, QVUserLayer* layer, int32 index)
 {
-	add_at(frame.Root(), layer, index);
+	undo_steps::add_at(frame.Root(), layer, index);
 	layers_changed(frame, layer);
 }
 
@@ -109,7 +91,7 @@ QVUndoCreateLayer::QVUndoCreateLayer(QVUserLayer* layer, int32 index)
 	fLayer(layer),
 	fIndex(index),
 	fUndone(false),
-	fName(step_name("%s", layer != nullptr ? layer->Name() : nullptr))
+	fName(undo_steps::step_name("%s", layer != nullptr ? layer->Name() : nullptr))
 {
 }
 
@@ -156,7 +138,7 @@ QVUndoDeleteLayer::QVUndoDeleteLayer(QVUserLayer* layer, int32 index)
 	fLayer(layer),
 	fIndex(index),
 	fUndone(false),
-	fName(step_name("Delete %s", layer != nullptr ? layer->Name() : nullptr))
+	fName(undo_steps::step_name("Delete %s", layer != nullptr ? layer->Name() : nullptr))
 {
 }
 
@@ -202,7 +184,7 @@ QVUndoMoveLayer::QVUndoMoveLayer(QVUserLayer* layer, QVViewerLayer* root,
 	int32 from)
 	:
 	QVUndoMoveChild(layer, root, from,
-		step_name("Move %s", layer != nullptr ? layer->Name() : nullptr))
+		undo_steps::step_name("Move %s", layer != nullptr ? layer->Name() : nullptr))
 {
 }
 
@@ -225,7 +207,7 @@ QVUndoFlattenLayer::QVUndoFlattenLayer(QVList<QVLayer*> layers,
 	fLayers(nullptr, 16),
 	fFlattened(flattened),
 	fUndone(false),
-	fName(step_name("%s", name))
+	fName(undo_steps::step_name("%s", name))
 {
 	for (int32 i = 0; i < layers.CountItems(); i++)
 		fLayers.AddItem(layers.ItemAt(i));
@@ -238,7 +220,7 @@ QVUndoFlattenLayer::QVUndoFlattenLayer(QVLayer* layer, QVLayer* flattened,
 	fLayers(nullptr, 16),
 	fFlattened(flattened),
 	fUndone(false),
-	fName(step_name("%s", name))
+	fName(undo_steps::step_name("%s", name))
 {
 	fLayers.AddItem(layer);
 }
@@ -276,7 +258,7 @@ QVUndoFlattenLayer::Undo()
 		root->RemoveChild(fFlattened, true);
 		for (int32 i = 0; i < fLayers.CountItems(); i++) {
 			if (fLayers.ItemAt(i) != nullptr)
-				add_at(root, fLayers.ItemAt(i), position + i);
+				undo_steps::add_at(root, fLayers.ItemAt(i), position + i);
 		}
 	}
 	fUndone = true;
@@ -303,7 +285,7 @@ QVUndoFlattenLayer::Redo()
 			if (fLayers.ItemAt(i) != nullptr)
 				root->RemoveChild(fLayers.ItemAt(i), true);
 		}
-		add_at(root, fFlattened, position);
+		undo_steps::add_at(root, fFlattened, position);
 	}
 	fUndone = false;
 	layers_changed(frame, nullptr);
@@ -320,7 +302,7 @@ QVUndoMergeLayer::QVUndoMergeLayer(QVLayer* layer, int32 index,
 	fIndex(index),
 	fTarget(nullptr),
 	fUndone(false),
-	fName(step_name("%s", name))
+	fName(undo_steps::step_name("%s", name))
 {
 	UndoMergeSuperData record;
 	record.layer = layer;
@@ -338,7 +320,7 @@ QVUndoMergeLayer::QVUndoMergeLayer(int32 index,
 	fIndex(index),
 	fTarget(nullptr),
 	fUndone(false),
-	fName(step_name("%s", name))
+	fName(undo_steps::step_name("%s", name))
 {
 	for (int32 i = 0; i < records.CountItems(); i++)
 		fRecords.AddItem(records.ItemAt(i));
@@ -390,7 +372,7 @@ QVUndoMergeLayer::Undo()
 		UndoMergeSuperData record = fRecords.ItemAt(k);
 		if (record.layer == nullptr)
 			continue;
-		add_at(root, record.layer, fIndex + k);
+		undo_steps::add_at(root, record.layer, fIndex + k);
 		if (!record.merged)
 			continue;
 		for (int32 i = 0; i < record.children.CountItems(); i++) {
@@ -448,7 +430,7 @@ QVUndoMergeLayer::Redo()
 				continue;
 			record.layer->RemoveChild(child, true);
 			if (layerIndex < targetIndex)
-				add_at(fTarget, child, n++);
+				undo_steps::add_at(fTarget, child, n++);
 			else
 				fTarget->AddChild(child, true);
 			// Hidden as the merge left it (the objects of a layer hidden in

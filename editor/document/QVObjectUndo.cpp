@@ -9,6 +9,7 @@
 #include "QVCacheLayer.h"
 #include "QVDocumentWindow.h"
 #include "QVEnvelopManager.h"
+#include "QVGenericFilter.h"
 #include "QVLayerDocument.h"
 #include "QVMessage.h"
 #include "QVObjectLayer.h"
@@ -17,19 +18,9 @@
 #include "QVUndoManager.h"
 #include "QVViewerLayer.h"
 #include "private/EnvelopKeys.h"
+#include "private/UndoSteps.h"
 
 namespace {
-
-char*
-step_name(const char* format, const char* name)
-{
-	if (name == nullptr)
-		name = "Unnamed";
-	size_t length = strlen(format) + strlen(name) + 1;
-	char* text = static_cast<char*>(malloc(length));
-	snprintf(text, length, format, name);
-	return text;
-}
 
 QVViewerLayer*
 root_of(QVUndoItem* item)
@@ -38,14 +29,6 @@ root_of(QVUndoItem* item)
 	QVLayerDocument* document = manager != nullptr
 		? dynamic_cast<QVLayerDocument*>(manager->GetDocument()) : nullptr;
 	return document != nullptr ? document->ViewerLayer() : nullptr;
-}
-
-void
-add_at(QVLayer* parent, QVLayer* child, int32 index)
-{
-	if (index < 0 || index > parent->CountChildren())
-		index = parent->CountChildren();
-	parent->AddChild(child, index, true);
 }
 
 // Tells the Animation window that an object came or went. Called once the
@@ -125,7 +108,7 @@ QVUndoCreateObject::QVUndoCreateObject(QVObjectLayer* object)
 	fParent(object != nullptr ? object->Parent() : nullptr),
 	fIndex(-1),
 	fUndone(false),
-	fName(step_name("%s", object != nullptr ? object->Name() : nullptr))
+	fName(undo_steps::step_name("%s", object != nullptr ? object->Name() : nullptr))
 {
 	if (fParent != nullptr)
 		fIndex = fParent->IndexOfChild(object);
@@ -170,7 +153,7 @@ QVUndoCreateObject::Redo()
 		if (!frame.Valid())
 			return;
 		// Back where the undo found it, not on top.
-		add_at(fParent, fObject, fIndex);
+		undo_steps::add_at(fParent, fObject, fIndex);
 		QVMessage notice('oADD');
 		notice.AddPointer("Object", fObject);
 		frame.Notify(fObject, &notice);
@@ -196,7 +179,7 @@ QVUndoDeleteObject::QVUndoDeleteObject(QVLayer* layer, QVLayer* parent,
 	if (layer != nullptr && layer->InheritsFrom("QVCacheLayer"))
 		fObject = layer->ChildAt(0);
 	QVObjectLayer* object = dynamic_cast<QVObjectLayer*>(fObject);
-	fName = step_name("Delete %s", object != nullptr ? object->Name() : nullptr);
+	fName = undo_steps::step_name("Delete %s", object != nullptr ? object->Name() : nullptr);
 }
 
 
@@ -217,7 +200,7 @@ QVUndoDeleteObject::Undo()
 		QVUndoFrame frame(this, true, false);
 		if (!frame.Valid())
 			return;
-		add_at(fParent, fLayer, fIndex);
+		undo_steps::add_at(fParent, fLayer, fIndex);
 		QVMessage notice('oADD');
 		notice.AddPointer("Object", fObject);
 		frame.Notify(fObject, &notice);
@@ -255,7 +238,7 @@ QVUndoCropObject::QVUndoCropObject(QVBitmapLayer* layer,
 	fLayer(layer),
 	fRasters(nullptr, 16),
 	fShown(shown),
-	fName(step_name("Crop %s", layer != nullptr ? layer->Name() : nullptr))
+	fName(undo_steps::step_name("Crop %s", layer != nullptr ? layer->Name() : nullptr))
 {
 	if (rasters == nullptr)
 		return;
@@ -335,7 +318,7 @@ QVUndoMoveChild::_MoveTo(int32 index)
 	if (at < 0 || at == index)
 		return;
 	fParent->RemoveChild(at, true);
-	add_at(fParent, fChild, index);
+	undo_steps::add_at(fParent, fChild, index);
 	Moved(frame);
 }
 
@@ -350,7 +333,7 @@ moved_object_name(QVLayer* object)
 		&& named->CountChildren() > 0)
 		named = named->ChildAt(0);
 	QVObjectLayer* shown = dynamic_cast<QVObjectLayer*>(named);
-	return step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
+	return undo_steps::step_name("Move %s", shown != nullptr ? shown->Name() : nullptr);
 }
 
 
@@ -382,7 +365,7 @@ QVUndoFlattenObject::QVUndoFlattenObject(QVLayer* replaced,
 	fWrapper(nullptr),
 	fFlattened(flattened),
 	fUndone(false),
-	fName(step_name("%s", "Flatten Object"))
+	fName(undo_steps::step_name("%s", "Flatten Object"))
 {
 	if (replaced == nullptr)
 		return;
@@ -421,7 +404,7 @@ QVUndoFlattenObject::Undo()
 		&& replaced != nullptr) {
 		int32 index = parent->IndexOfChild(fFlattened);
 		parent->RemoveChild(fFlattened, true);
-		add_at(parent, replaced, index);
+		undo_steps::add_at(parent, replaced, index);
 	}
 	fUndone = true;
 	QVMessage notice('oBLT');
@@ -445,7 +428,7 @@ QVUndoFlattenObject::Redo()
 	if (parent != nullptr && parent->InheritsFrom("QVCacheLayer")) {
 		int32 index = parent->IndexOfChild(replaced);
 		parent->RemoveChild(replaced, true);
-		add_at(parent, fFlattened, index);
+		undo_steps::add_at(parent, fFlattened, index);
 	}
 	fUndone = false;
 	QVMessage notice('oBLT');
@@ -671,4 +654,120 @@ QVUndoLayerMessage::_Send(QVMessage& message)
 	// does so itself.
 	if (fTarget->InheritsFrom("QVUserLayer"))
 		frame.Root()->InvalidateLayer(fTarget->Frame(), true, fTarget);
+}
+
+
+// #pragma mark - QVUndoObjectLook
+
+
+QVUndoObjectLook::QVUndoObjectLook(QVObjectLayer* object, const char* name)
+	:
+	fObject(object),
+	fCacheID(-1),
+	fName(strdup(name != nullptr ? name : "Change"))
+{
+	if (fObject != nullptr)
+		_Take(fBefore);
+}
+
+
+QVUndoObjectLook::~QVUndoObjectLook()
+{
+	free(fName);
+}
+
+
+void
+QVUndoObjectLook::_Take(Look& look)
+{
+	look.name = fObject->Name();
+	look.copyNumber = fObject->CopyNumber();
+	QVCacheLayer* cache = fObject->DedicatedParent();
+	look.wrapped = cache != nullptr;
+	look.filters.clear();
+	look.mergeFilter.reset();
+	if (cache != nullptr) {
+		fCacheID = int32(cache->ID());
+		look.method = cache->GetMergeMethod();
+		if (look.method == QV_BITMAP_FILTER && cache->GetMergeFilter() != nullptr)
+			look.mergeFilter.reset(cache->GetMergeFilter()->Duplicate());
+		for (int32 i = 0; i < cache->CountFilters(); i++) {
+			if (QVGenericFilter* copy = cache->FilterAt(i)->Duplicate())
+				look.filters.emplace_back(copy);
+		}
+		look.opacity = undo_keys::copy_of(cache->OpacityEnvelop());
+		look.archive = archive_of(cache);
+	} else {
+		look.method = fObject->MergeMethod();
+		look.opacity = undo_keys::copy_of(fObject->OpacityEnvelop());
+		look.archive = archive_of(fObject);
+	}
+}
+
+
+bool
+QVUndoObjectLook::Finish()
+{
+	if (fObject == nullptr)
+		return false;
+	_Take(fAfter);
+	return fAfter.wrapped != fBefore.wrapped
+		|| fAfter.archive != fBefore.archive;
+}
+
+
+void
+QVUndoObjectLook::_Show(const Look& look)
+{
+	if (fObject == nullptr || fObject->Parent() == nullptr)
+		return;
+	{
+		QVUndoFrame frame(this, true, true);
+		if (!frame.Valid())
+			return;
+		fObject->SetName(look.name.c_str());
+		fObject->SetCopyNumber(look.copyNumber);
+		if (look.wrapped && fObject->DedicatedParent() == nullptr)
+			fObject->EnterDedicatedParent(fCacheID);
+		if (QVCacheLayer* cache = fObject->DedicatedParent()) {
+			// The cache gets the side's chain and method; a side without
+			// the cache had none of them, and the object leaves it.
+			cache->DeleteAllFilters();
+			if (look.wrapped) {
+				for (const std::unique_ptr<QVGenericFilter>& filter : look.filters) {
+					QVGenericFilter* copy = filter->Duplicate();
+					if (copy != nullptr && !cache->AddFilter(copy))
+						delete copy;
+				}
+			}
+			QVGenericFilter* merge = look.wrapped && look.mergeFilter != nullptr
+				? look.mergeFilter->Duplicate() : nullptr;
+			if (look.method == QV_BITMAP_FILTER && merge != nullptr)
+				cache->SetMergeMethod(look.method, merge);
+			else {
+				delete merge;
+				cache->SetMergeMethod(look.method == QV_BITMAP_FILTER
+					? 0 : look.method, nullptr);
+			}
+			undo_keys::restore(cache->OpacityEnvelop(), look.opacity);
+			if (!look.wrapped)
+				fObject->LeaveDedicatedParent();
+		} else {
+			QVMessage method('oMRG');
+			method.AddInt32("merge_method", look.method);
+			fObject->MessageReceived(&method);
+			undo_keys::restore(fObject->OpacityEnvelop(), look.opacity);
+		}
+		QVLayer* shown = fObject->DedicatedParent() != nullptr
+			? static_cast<QVLayer*>(fObject->DedicatedParent()) : fObject;
+		shown->InvalidateLayer(shown->Frame(), true, nullptr);
+		// The Objects panel shows the opacity again.
+		QVMessage notice('oOPA');
+		frame.Notify(shown, &notice);
+	}
+	// The Inspector reads the object again: its name, pages and chain.
+	if (qv_dispatcher != nullptr) {
+		QVMessage update('fupd');
+		qv_dispatcher->PostMessage(&update);
+	}
 }

@@ -8,6 +8,7 @@
 #define QV_OBJECT_UNDO_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QVList.h"
@@ -18,6 +19,7 @@
 class QVBitmapLayer;
 class QVCacheLayer;
 class QVEnvelop;
+class QVGenericFilter;
 class QVKeyFrame;
 class QVLayer;
 class QVObjectLayer;
@@ -231,6 +233,51 @@ private:
 	std::vector<EnvelopeKeys> fKeysBefore;
 	std::vector<EnvelopeKeys> fKeysAfter;
 	std::vector<uint8_t> fArchive;
+};
+
+// An object's own rows of the Inspector changed: its name, opacity,
+// composite method (with its merge filter) and filter chain. The step keeps
+// all of them before and after: the name with its copy number, whether the
+// object had the cache layer of its own that carries opacity, method and
+// filters (and that layer's identifier), the keys of the opacity envelope,
+// and copies of the filters the step owns. Undo and Redo give the object
+// one side whole, putting it into its cache layer or taking it out again
+// as that side had it.
+class QVUndoObjectLook : public QVUndoModify {
+public:
+	// Made before the change, under the tree's lock; `name` names the step.
+	QVUndoObjectLook(QVObjectLayer* object, const char* name);
+	~QVUndoObjectLook() override;
+
+	// Takes the state the change left, under the tree's lock; false when
+	// the change left the object as it was.
+	bool Finish();
+	bool IsOf(QVObjectLayer* object) const { return object == fObject; }
+
+	const char* Name() override { return fName; }
+	void Undo() override { _Show(fBefore); }
+	void Redo() override { _Show(fAfter); }
+
+private:
+	struct Look {
+		std::string name;
+		int32 copyNumber = 0;
+		bool wrapped = false;
+		int32 method = 0;
+		std::unique_ptr<QVGenericFilter> mergeFilter;
+		std::vector<std::unique_ptr<QVGenericFilter>> filters;
+		std::vector<std::unique_ptr<QVKeyFrame>> opacity;
+		std::vector<uint8_t> archive;
+	};
+
+	void _Take(Look& look);
+	void _Show(const Look& look);
+
+	QVObjectLayer* fObject;
+	int32 fCacheID;
+	Look fBefore;
+	Look fAfter;
+	char* fName;
 };
 
 // A change that a layer or an object takes as a message (its lock, its

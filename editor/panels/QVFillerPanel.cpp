@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AppDefs.h"
 #include "BackgroundWork.h"
 #include "Message.h"
 #include "MessageQueue.h"
@@ -26,12 +27,14 @@
 #include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
 #include "QVOptionControlView.h"
+#include "QVPopSlider.h"
 #include "QVPopSliderString.h"
 #include "QVScreen.h"
 #include "QVProgressBar.h"
 #include "QVString.h"
 #include "QVTabGroup.h"
 #include "QVToolState.h"
+#include "QVUndoManager.h"
 #include "QVViewerLayer.h"
 
 
@@ -460,6 +463,15 @@ FillerPanelWindow::MessageReceived(BMessage* message)
 
 
 void
+FillerPanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_MOUSE_DOWN || message->what == B_KEY_DOWN)
+		fInputSinceDrag.store(true);
+	QVGenericPanel::DispatchMessage(message, handler);
+}
+
+
+void
 FillerPanelWindow::_NoteNameChange()
 {
 	if (fTarget != nullptr && _FullName(fTarget) != fName->Text())
@@ -627,6 +639,7 @@ FillerPanelWindow::_TakeInput(RunInput& input)
 	input.name = fName->Text() != nullptr ? fName->Text() : "";
 	input.mergeMethod = fMergeMethod->CurrentSelection();
 	input.opacity = OpacityValue(fOpacity->Value());
+	input.drag = _DraggedSlider();
 	if ((input.changes & kChangeOptions) != 0) {
 		if (QVOptionControl* option = _ShownOption())
 			input.options = option->GetOptionMessage();
@@ -664,6 +677,52 @@ FillerPanelWindow::_RunThread()
 }
 
 
+namespace {
+
+// The open pop-up of a pop-up slider under `gadget`: its knob is held.
+const void*
+inspector_held_pop_up(QVControl* gadget)
+{
+	auto* slider = dynamic_cast<QVPopSlider*>(gadget);
+	if (slider != nullptr && slider->PopUpWindow() != nullptr)
+		return slider->PopUpWindow();
+	for (int32 i = 0; i < gadget->CountChilds(); i++) {
+		if (const void* found = inspector_held_pop_up(gadget->ChildAt(i)))
+			return found;
+	}
+	return nullptr;
+}
+
+} // namespace
+
+
+const void*
+FillerPanelWindow::_DraggedSlider()
+{
+	return inspector_held_pop_up(fContent);
+}
+
+
+const char*
+FillerPanelWindow::_StepName(uint8 changes)
+{
+	switch (changes & ~kChangeOptions) {
+		case kChangeName:
+			return "Rename";
+		case kChangeOpacity:
+			return "Opacity";
+		case kChangeMerge:
+		case kChangeMergeFilter:
+		case kChangeMerge | kChangeMergeFilter:
+			return "Composite Method";
+		case kChangeFilters:
+			return "Filters";
+		default:
+			return "Object Properties";
+	}
+}
+
+
 void
 FillerPanelWindow::WriteChanges(RunInput& input)
 {
@@ -680,14 +739,34 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	QVObjectLayer* target = input.target;
 	uint8 changes = input.changes;
 	viewer->BeginInvalidate();
+	// One step a run: the object's settings, and its own rows (name,
+	// opacity, composite method, filters), each before and after, in copies
+	// the steps own. The runs of one slider drag make one step: while the
+	// steps of the last run are still the newest, a run of the same drag
+	// brings their state after up to date instead.
+	QVUndoManager* undo = document->UndoManager();
+	DragSteps& last = fDragSteps;
+	const bool joins = last.drag != nullptr && undo != nullptr
+		&& last.manager == undo && undo->UndoDirtyCount() == last.count
+		&& !undo->HasRedoStackItem() && last.target == target
+		&& last.changes == changes
+		&& (input.drag == nullptr || input.drag == last.drag)
+		&& !fInputSinceDrag.load()
+		&& ((changes & kChangeOptions) == 0 || last.settings != nullptr)
+		&& ((changes & ~kChangeOptions) == 0 || last.look != nullptr);
+	if (input.drag != nullptr)
+		fInputSinceDrag.store(false);
+	std::unique_ptr<QVUndoObjectOptions> settings;
+	std::unique_ptr<QVUndoObjectLook> look;
+	if ((changes & ~kChangeOptions) != 0 && !joins)
+		look.reset(new QVUndoObjectLook(target, _StepName(changes)));
 	if ((changes & kChangeOptions) != 0 && input.options != nullptr) {
 		input.options->what = 'sOPT';
-		// One step a run: it keeps the object's settings before and after,
-		// copies of its own.
-		std::unique_ptr<QVUndoObjectOptions> step(new QVUndoObjectOptions(target));
+		if (!joins)
+			settings.reset(new QVUndoObjectOptions(target));
 		document->SendMessage(target, input.options);
-		if (step->Finish())
-			document->AddUndoItem(step.release(), true);
+		if (settings != nullptr && !settings->Finish())
+			settings.reset();
 	}
 	QVOptionControl::FreeOptionMessage(input.options);
 	if ((changes & kChangeMerge) != 0) {
@@ -752,6 +831,33 @@ FillerPanelWindow::WriteChanges(RunInput& input)
 	delete input.mergeFilter;
 	for (QVGenericFilter* filter : input.filters)
 		delete filter;
+	if (joins) {
+		if (last.settings != nullptr)
+			last.settings->Finish();
+		if (last.look != nullptr)
+			last.look->Finish();
+		// A run after the release ends the drag's step.
+		last.drag = input.drag;
+	} else {
+		if (look != nullptr && !look->Finish())
+			look.reset();
+		last = DragSteps();
+		if (settings != nullptr || look != nullptr) {
+			last.settings = settings.get();
+			last.look = look.get();
+			if (settings != nullptr)
+				document->AddUndoItem(settings.release(), look == nullptr);
+			if (look != nullptr)
+				document->AddUndoItem(look.release(), true);
+			if (undo != nullptr && input.drag != nullptr) {
+				last.manager = undo;
+				last.count = undo->UndoDirtyCount();
+				last.target = target;
+				last.changes = changes;
+				last.drag = input.drag;
+			}
+		}
+	}
 	// The filters report their progress to the panel by message while they
 	// run; the thread never waits for the window here.
 	if (parent != nullptr) {

@@ -34,6 +34,9 @@ class QVOptionControl;
 class QVOptionControlView;
 class QVPopSliderString;
 class QVProgressBar;
+class QVUndoManager;
+class QVUndoObjectLook;
+class QVUndoObjectOptions;
 
 // The "Drawing parameters" gadget holding the shown option control; it
 // never deletes it (the controls belong to the tool set).
@@ -73,6 +76,8 @@ public:
 	~FillerPanelWindow() override;
 
 	void MessageReceived(BMessage* message) override;
+	// Notes a press or a key in the panel: it ends a slider drag's step.
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	bool QuitRequested() override;
 	// A wider control keeps the panel inside the screen's right edge.
 	void FrameResized(float width, float height) override;
@@ -133,6 +138,8 @@ protected:
 		QVMessage* options = nullptr;
 		std::vector<QVGenericFilter*> filters;
 		QVGenericFilter* mergeFilter = nullptr;
+		// The pop-up of a slider the user drags at the time, or null.
+		const void* drag = nullptr;
 	};
 	// Writes one run's changes to the object; the update thread runs it
 	// without the window's lock. Owns what `input` holds.
@@ -158,6 +165,11 @@ private:
 	void _RefreshOpacity();
 	void _PassToControl(QVMessage* message, uint32 what);
 	bool _TakeInput(RunInput& input);
+	// The pop-up window of a slider of the panel whose knob the user
+	// drags now, or null; under the window's lock.
+	const void* _DraggedSlider();
+	// The name of a run's undo step for the rows it changed.
+	static const char* _StepName(uint8 changes);
 	void _RunThread();
 	QVLayerDocument* _DocumentOf(QVObjectLayer* object);
 	// Moves the panel left or right so that its right edge stays at the
@@ -189,6 +201,22 @@ private:
 	// How long a run waits for the window's lock before it looks again.
 	static constexpr bigtime_t kTakeInputTry = 20000;
 	std::atomic<bool> fAcceptOpacity;
+	// The steps the last run added, owned by the document's undo manager,
+	// while the slider drag that made them may go on: the next run of the
+	// same drag adds its change to them rather than a step of its own.
+	// Used by the update thread only.
+	struct DragSteps {
+		QVUndoManager* manager = nullptr;
+		int32 count = -1;
+		QVObjectLayer* target = nullptr;
+		uint8 changes = 0;
+		const void* drag = nullptr;
+		QVUndoObjectOptions* settings = nullptr;
+		QVUndoObjectLook* look = nullptr;
+	} fDragSteps;
+	// Set by a press or a key in the panel after a drag's runs began: a
+	// later change is the user's next one, never a run of that drag.
+	std::atomic<bool> fInputSinceDrag{false};
 	std::atomic<int32> fRuns;
 	QVControl* fFiltersPage;
 	QVControl* fCompositePage;

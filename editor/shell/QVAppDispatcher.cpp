@@ -19,6 +19,7 @@
 #include "QVRasterFile.h"
 #include "QVStandInPanels.h"
 #include "QVToolState.h"
+#include "Screen.h"
 #include "VellumixGlobals.h"
 
 namespace {
@@ -112,11 +113,16 @@ QVAppDispatcher::QVAppDispatcher(const char* appFolder)
 	}
 	qv_toolstate = new QVToolState();
 	qv_toolstate->SetIconStrips(fOffIconPool->Bits(), fOnIconPool->Bits());
-	fOffLargerPool = load_strip(folder, "Vellumix_tool_off@2x.tga");
-	fOnLargerPool = load_strip(folder, "Vellumix_tool_on@2x.tga");
-	if (LargerStripsFit(fOffLargerPool, fOffIconPool, 2)
-		&& LargerStripsFit(fOnLargerPool, fOnIconPool, 2))
-		qv_toolstate->SetLargerIconStrips(fOffLargerPool->Bits(), fOnLargerPool->Bits(), 2);
+	// The strips drawn at the screen's scale where it is 3, else at twice
+	// the size, for high-density screens.
+	const int32 scale = BScreen().Scale() == 3 ? 3 : 2;
+	const std::string larger = "@" + std::to_string(scale) + "x.tga";
+	fOffLargerPool = load_strip(folder, ("Vellumix_tool_off" + larger).c_str());
+	fOnLargerPool = load_strip(folder, ("Vellumix_tool_on" + larger).c_str());
+	if (LargerStripsFit(fOffLargerPool, fOffIconPool, scale)
+		&& LargerStripsFit(fOnLargerPool, fOnIconPool, scale))
+		qv_toolstate->SetLargerIconStrips(fOffLargerPool->Bits(),
+			fOnLargerPool->Bits(), scale);
 	if (QVPanelMaker* maker = QVPanelMaker::Current())
 		fDocumentCreator = maker->MakeDocumentCreator(this);
 	if (fDocumentCreator == nullptr)

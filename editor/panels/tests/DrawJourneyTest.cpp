@@ -11,11 +11,10 @@ class DrawJourneyTest : public EditorJourney {};
 TEST_F(DrawJourneyTest, CtrlZRemovesTheRectangleJustDrawn)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	ASSERT_EQ(0, Objects());
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
+	ASSERT_EQ(0, Objects());
 	ASSERT_TRUE(Draw(canvas, 0.25, 0.75));
 	ASSERT_EQ(1, Objects());
 	ASSERT_TRUE(user.Press('z', Journey::kCtrl));
@@ -30,9 +29,8 @@ TEST_F(DrawJourneyTest, CtrlZRemovesTheRectangleJustDrawn)
 TEST_F(DrawJourneyTest, TheEditMenuUndoesAndRedoesRectangles)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.1, 0.4));
 	ASSERT_TRUE(Draw(canvas, 0.6, 0.9));
@@ -57,9 +55,8 @@ TEST_F(DrawJourneyTest, TheEditMenuUndoesAndRedoesRectangles)
 TEST_F(DrawJourneyTest, CtrlZWithNothingToUndoLeavesTheSelectedObjectAlone)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.25, 0.75));
 	ASSERT_EQ(1, Objects());

@@ -28,9 +28,8 @@ protected:
 TEST_F(EditJourneyTest, CopyAndPasteFromTheKeysAndTheEditMenu)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
 	ASSERT_EQ(1, Objects());
@@ -58,9 +57,8 @@ TEST_F(EditJourneyTest, CopyAndPasteFromTheKeysAndTheEditMenu)
 TEST_F(EditJourneyTest, PasteIntoAnotherDocument)
 {
 	Journey& user = *fJourney;
-	BWindow* first = StartDrawing();
-	ASSERT_NE(nullptr, first);
-	BView* canvas = user.View(first, "DocumentView");
+	BWindow* first = nullptr;
+	BView* canvas = Canvas(&first);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
 	ASSERT_TRUE(user.Press('c', Journey::kCtrl));
@@ -86,9 +84,8 @@ TEST_F(EditJourneyTest, PasteIntoAnotherDocument)
 TEST_F(EditJourneyTest, DuplicateShowsTheCopyBesideTheOriginal)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
 	std::unique_ptr<BBitmap> shown = user.Shown(window);
@@ -117,9 +114,8 @@ TEST_F(EditJourneyTest, DuplicateShowsTheCopyBesideTheOriginal)
 TEST_F(EditJourneyTest, DuplicateAtTheCanvasEdgeStaysOnTheCanvas)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	QVRect<int32> page;
 	auto boxes = [&] {

@@ -225,13 +225,23 @@ protected:
 		return window;
 	}
 
+	// Starts drawing (StartDrawing) and finds the new document's canvas:
+	// the canvas view, with its window in `window` when asked; null where a
+	// step fails.
+	BView* Canvas(BWindow** window = nullptr)
+	{
+		BWindow* shown = StartDrawing();
+		if (window != nullptr)
+			*window = shown;
+		return shown != nullptr ? fJourney->View(shown, "DocumentView") : nullptr;
+	}
+
 	// A new document with one rectangle drawn across the middle of its
 	// canvas by the rectangle tool: its window; null where a step fails.
 	BWindow* DrawOneRectangle()
 	{
-		BWindow* window = StartDrawing();
-		BView* canvas = window != nullptr
-			? fJourney->View(window, "DocumentView") : nullptr;
+		BWindow* window = nullptr;
+		BView* canvas = Canvas(&window);
 		if (canvas == nullptr || !Draw(canvas, 0.2, 0.8))
 			return nullptr;
 		return window;
@@ -243,9 +253,8 @@ protected:
 	BWindow* SampleDocument()
 	{
 		Journey& user = *fJourney;
-		BWindow* window = StartDrawing();
-		BView* canvas = window != nullptr
-			? user.View(window, "DocumentView") : nullptr;
+		BWindow* window = nullptr;
+		BView* canvas = Canvas(&window);
 		if (canvas == nullptr)
 			return nullptr;
 		EXPECT_TRUE(Draw(canvas, 0.05, 0.2));
@@ -288,6 +297,10 @@ protected:
 			QVLayer* layer = DocumentAt(0)->ViewerLayer()->CurrentUserLayer();
 			for (int32 i = 0; layer != nullptr && i < layer->CountChildren(); i++) {
 				QVLayer* object = layer->ChildAt(i);
+				// An object with a cache layer of its own (an opacity, a
+				// filter) is selected inside it, as a click selects it.
+				if (object->InheritsFrom("QVCacheLayer") && object->CountChildren() == 1)
+					object = object->ChildAt(0);
 				const bool image = dynamic_cast<QVBitmapLayer*>(object) != nullptr;
 				if (image == (selected == kImage)) {
 					editor->EventManager()->Select(object, true);

@@ -31,13 +31,18 @@
 #include "QVGradientContainer.h"
 #include "QVGroupExpander.h"
 #include "QVLabel.h"
+#include "QVLabeledString.h"
+#include "QVListView.h"
 #include "QVMessage.h"
+#include "QVPanelButtons.h"
+#include "QVPopSlider.h"
 #include "QVPictButton.h"
 #include "QVPopSliderString.h"
 #include "QVRGBPicker.h"
 #include "QVSeparator.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
+#include "QVTabGroup.h"
 #include "QVValueString.h"
 
 
@@ -437,7 +442,143 @@ protected:
 			if (!inFill && dynamic_cast<QVButton*>(control.gadget) == nullptr)
 				fields.push_back(control);
 		}
+		// The Inspector's name row is a text field, typed into.
+		if (dynamic_cast<FillerPanelWindow*>(window) != nullptr) {
+			fJourney->Read(window, [&] {
+				for (int32 i = 0; i < window->CountChildren(); i++) {
+					auto* container = dynamic_cast<QVContainer*>(window->ChildAt(i));
+					auto* row = container != nullptr
+						? dynamic_cast<QVLabeledString*>(editor_journey::find_gadget(
+							container->Content(), [](QVControl* gadget) {
+								return dynamic_cast<QVLabeledString*>(gadget)
+									!= nullptr;
+							}))
+						: nullptr;
+					if (row != nullptr && Visible(row->TextObject()))
+						fields.push_back({container, row->TextObject(), "Object name"});
+				}
+				return true;
+			});
+		}
 		return fields;
+	}
+
+	// The Inspector showing its tab labelled `label`, clicked on the tab as
+	// a person does when another is shown; null, with the failure added,
+	// when there is no such tab.
+	FillerPanelWindow* InspectorTab(const std::string& label)
+	{
+		FillerPanelWindow* panel = ShownInspector();
+		if (panel == nullptr)
+			return nullptr;
+		QVContainer* container = nullptr;
+		QVTabGroup* group = nullptr;
+		int32 index = -1;
+		BPoint middle;
+		// The Inspector turns to the selected object once its looper reads
+		// the document's word, after the selection.
+		auto find = [&] { return fJourney->Read(panel, [&] {
+			group = nullptr;
+			index = -1;
+			for (int32 i = 0; group == nullptr && i < panel->CountChildren(); i++) {
+				container = dynamic_cast<QVContainer*>(panel->ChildAt(i));
+				if (container != nullptr)
+					group = dynamic_cast<QVTabGroup*>(editor_journey::find_gadget(
+						container->Content(), [](QVControl* gadget) {
+							return dynamic_cast<QVTabGroup*>(gadget) != nullptr
+								&& Visible(gadget);
+						}));
+			}
+			if (group == nullptr)
+				return false;
+			// The tabs lie side by side along the strip's top, each as wide
+			// as its label's measure.
+			const QVRect<int32> frame = group->Frame();
+			QVMessage* labels = group->Labels();
+			float left = frame.left;
+			for (int32 i = 0; i < group->CountTabs(); i++) {
+				QVControl* page = group->ChildAt(i);
+				float width = 0;
+				QVPoint<int32> size(0, 0);
+				if (page->IsHidden() || !labels->FindFloat("RealWidth", i, &width))
+					continue;
+				labels->FindPoint("LabelsSize", i, &size);
+				if (page->Label() != nullptr && label == page->Label()) {
+					index = i;
+					middle = BPoint(left + width / 2, frame.top + (size.y + 6) / 2);
+				}
+				left += width;
+			}
+			return index >= 0;
+		}); };
+		if (!fJourney->WaitFor(find, "the Inspector's tab " + label)) {
+			std::string shown;
+			for (const std::string& tab : InspectorTabs())
+				shown += " \"" + tab + "\"";
+			ADD_FAILURE() << "the Inspector has no tab " << label << "; it shows"
+				<< shown;
+			return nullptr;
+		}
+		auto chosen = [&] {
+			return fJourney->Read(panel, [&] {
+				return group->CurrentSelection() == index;
+			});
+		};
+		if (!chosen()) {
+			EXPECT_TRUE(fJourney->Click(container, middle));
+			EXPECT_TRUE(fJourney->WaitFor(chosen, "the tab " + label + " shown"));
+		}
+		// A field swept before may have switched the live updates off.
+		QVCheckBox* live = panel->LiveUpdates();
+		if (!fJourney->Read(panel, [&] { return live->Value() != 0; })) {
+			EXPECT_TRUE(ClickMiddle(panel, live->Container(), live));
+			EXPECT_TRUE(fJourney->WaitFor([&] {
+				return fJourney->Read(panel, [&] { return live->Value() != 0; });
+			}, "the live updates on"));
+		}
+		return chosen() ? panel : nullptr;
+	}
+
+	// The labels of the Inspector's tabs for the selected object.
+	std::vector<std::string> InspectorTabs()
+	{
+		FillerPanelWindow* panel = ShownInspector();
+		if (panel == nullptr)
+			return {};
+		return fJourney->Read(panel, [&] {
+			std::vector<std::string> tabs;
+			for (int32 i = 0; i < panel->CountChildren(); i++) {
+				auto* container = dynamic_cast<QVContainer*>(panel->ChildAt(i));
+				auto* group = container != nullptr
+					? dynamic_cast<QVTabGroup*>(editor_journey::find_gadget(
+						container->Content(), [](QVControl* gadget) {
+							return dynamic_cast<QVTabGroup*>(gadget) != nullptr;
+						}))
+					: nullptr;
+				for (int32 t = 0; group != nullptr && t < group->CountTabs(); t++) {
+					QVControl* page = group->ChildAt(t);
+					if (!page->IsHidden() && page->Label() != nullptr)
+						tabs.push_back(page->Label());
+				}
+			}
+			return tabs;
+		});
+	}
+
+	// Waits for the Inspector's run, twice over: a change can make the
+	// panel ask for another run once the first has written it.
+	::testing::AssertionResult InspectorWritten(BWindow* window)
+	{
+		auto* panel = dynamic_cast<FillerPanelWindow*>(window);
+		for (int32 pass = 0; pass < 2; pass++) {
+			::testing::AssertionResult done
+				= FillWritten(panel, "the Inspector's change written");
+			if (done)
+				done = fJourney->Settle();
+			if (!done)
+				return done;
+		}
+		return ::testing::AssertionSuccess();
 	}
 
 	// `moves` names the fields that go to another frame, which is no edit
@@ -527,6 +668,7 @@ class SelectionToolFieldSweep : public PanelFieldSweep {};
 class DrawingToolFieldSweep : public PanelFieldSweep {};
 class ShapeToolFieldSweep : public PanelFieldSweep {};
 class InspectorSettingsSweep : public PanelFieldSweep {};
+class InspectorDragJourney : public PanelFieldSweep {};
 
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
@@ -1309,20 +1451,115 @@ TEST_F(AnimationFieldSweep, EveryFieldOfTheAnimationPanelDoesSomething)
 // writes from a thread of its own, which each use waits for.
 TEST_F(InspectorSettingsSweep, EveryFieldOfTheSelectedObjectIsOneStep)
 {
-	SweepFields("Inspector of the rectangle", [this]() -> BWindow* {
-		return ShownInspector();
-	}, {}, {}, [this](BWindow* window) {
-		auto* panel = dynamic_cast<FillerPanelWindow*>(window);
-		for (int32 pass = 0; pass < 2; pass++) {
-			::testing::AssertionResult done
-				= FillWritten(panel, "the Inspector's change written");
-			if (done)
-				done = fJourney->Settle();
-			if (!done)
-				return done;
-		}
-		return ::testing::AssertionSuccess();
-	});
+	Prepare(kRectangle);
+	const std::vector<std::string> tabs = InspectorTabs();
+	for (const char* expected : {"Composite", "Filters"}) {
+		EXPECT_NE(tabs.end(), std::find(tabs.begin(), tabs.end(), expected))
+			<< "the Inspector has no tab " << expected;
+	}
+	for (const std::string& tab : tabs) {
+		SweepFields("Inspector of the rectangle > " + tab,
+			[this, tab]() -> BWindow* { return InspectorTab(tab); }, {}, {},
+			[this](BWindow* window) { return InspectorWritten(window); });
+		if (HasFatalFailure())
+			return;
+	}
+}
+
+
+// The rectangle's filter chain edited on the Inspector's Filters page: a
+// filter added from the Add Filter menu, a row moved by each of the move
+// buttons, a row deleted, and each field of a filter's settings: each
+// changes the rectangle, Undo gives it back and Redo changes it again.
+TEST_F(InspectorSettingsSweep, EachFilterRowOfTheSelectedObjectIsOneStep)
+{
+	Journey& user = *fJourney;
+	const std::string invert = "Invert";
+	const std::string levels = "Levels";
+	auto page = [this]() -> FillerPanelWindow* { return InspectorTab("Filters"); };
+	auto add = [&](const std::string& filter) -> ::testing::AssertionResult {
+		FillerPanelWindow* panel = page();
+		if (panel == nullptr)
+			return ::testing::AssertionFailure() << "no Filters page";
+		QVControl* button = user.Read(panel, [&] {
+			return static_cast<QVControl*>(editor_journey::find_gadget(
+				panel->FiltersPage(), [](QVControl* gadget) {
+					return gadget->Label() != nullptr
+						&& strcmp(gadget->Label(), "Add Filter") == 0;
+				}));
+		});
+		if (button == nullptr)
+			return ::testing::AssertionFailure() << "no Add Filter button";
+		PopUpScript menu;
+		menu.Choose(filter);
+		::testing::AssertionResult clicked
+			= ClickMiddle(panel, button->Container(), button);
+		return clicked ? InspectorWritten(panel) : clicked;
+	};
+	// Selects the chain's row `row` (the top filter in row 0).
+	auto select = [&](int32 row) -> FillerPanelWindow* {
+		FillerPanelWindow* panel = page();
+		if (panel == nullptr)
+			return nullptr;
+		QVListView* list = panel->FilterList();
+		if (user.Read(panel, [&] { return list->CurrentSelection(); }) == row)
+			return panel;
+		const BPoint where = user.Read(panel, [&] {
+			const QVRect<int32> frame = list->ItemRect(row);
+			const QVPoint<int32> inside = list->ConvertToListView(QVPoint<int32>(
+				(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+			return BPoint(inside.x, inside.y);
+		});
+		EXPECT_TRUE(user.Click(list->Container(), where));
+		EXPECT_TRUE(user.WaitFor([&] {
+			return user.Read(panel, [&] { return list->CurrentSelection(); }) == row;
+		}, "the filter row " + std::to_string(row) + " selected"));
+		return panel;
+	};
+	auto check = [&](const std::string& name,
+			const std::function<::testing::AssertionResult()>& act) {
+		SCOPED_TRACE(name);
+		const std::string changes = Invoke(name, act,
+			[&](BWindow*) { page(); }, true, true, true);
+		if (changes.empty())
+			ADD_FAILURE() << name << " does nothing";
+	};
+
+	Prepare(kRectangle);
+	ASSERT_NE(nullptr, page());
+	check("Filters > Add Filter > Invert", [&] { return add(invert); });
+	// A chain of two, Levels on top, for the rows' buttons.
+	ASSERT_TRUE(add(invert));
+	ASSERT_TRUE(add(levels));
+	FillerPanelWindow* shown = page();
+	ASSERT_NE(nullptr, shown);
+	ASSERT_EQ(2u, user.Read(shown, [&] { return shown->ChainNames().size(); }));
+	const struct {
+		int32 row;
+		int32 button;
+		const char* name;
+	} buttons[] = {{1, 0, "to the top"}, {1, 1, "up"}, {0, 2, "down"},
+		{0, 3, "to the bottom"}, {0, 4, "deleted"}};
+	for (const auto& button : buttons) {
+		check("Filters > row " + std::to_string(button.row) + " " + button.name,
+			[&]() -> ::testing::AssertionResult {
+				FillerPanelWindow* panel = select(button.row);
+				if (panel == nullptr)
+					return ::testing::AssertionFailure() << "no Filters page";
+				QVControl* gadget = panel->MoveButton(button.button);
+				if (!user.Read(panel, [&] { return gadget->IsEnabled(); }))
+					return ::testing::AssertionFailure() << "the button is disabled";
+				::testing::AssertionResult clicked
+					= ClickMiddle(panel, gadget->Container(), gadget);
+				return clicked ? InspectorWritten(panel) : clicked;
+			});
+		if (HasFatalFailure())
+			return;
+	}
+	// The settings of the Levels filter, its row selected.
+	SweepFields("Inspector of the rectangle > Filters > Levels",
+		[&]() -> BWindow* { return select(0); }, {}, {},
+		[this](BWindow* window) { return InspectorWritten(window); });
 }
 
 
@@ -1345,4 +1582,102 @@ TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 {
 	SweepTools({QV_TOOL_RECTANGLE, QV_TOOL_ROUND_RECTANGLE, QV_TOOL_ELLIPSE,
 		QV_TOOL_ARC});
+}
+
+
+// The Composite page's opacity slider dragged as a person drags it: pressed,
+// moved to four places along the pop-up's track, each value written to the
+// rectangle by a run of its own, and released. The drag is one step, and an opacity typed afterwards
+// another: Undo from the Edit menu gives back the rectangle as the drag
+// left it, then as before the press, and Redo as the release left it.
+TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
+{
+	Journey& user = *fJourney;
+	Prepare(kRectangle);
+	FillerPanelWindow* panel = InspectorTab("Composite");
+	ASSERT_NE(nullptr, panel);
+	QVPopSlider* slider = nullptr;
+	BPoint press;
+	ASSERT_TRUE(user.Read(panel, [&] {
+		slider = dynamic_cast<QVPopSlider*>(editor_journey::find_gadget(
+			panel->OpacityField(), [](QVControl* gadget) {
+				return dynamic_cast<QVPopSlider*>(gadget) != nullptr;
+			}));
+		if (slider == nullptr || slider->Container() == nullptr)
+			return false;
+		const QVRect<int32> frame = slider->Frame();
+		press = slider->Container()->ConvertToScreen(BPoint(
+			(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2))
+			- panel->Frame().LeftTop() + user.ScreenFrame(panel).LeftTop();
+		return true;
+	}));
+	QVUndoManager* undo = user.Read(fWindow, [] { return DocumentAt(0)->UndoManager(); });
+	const int32 steps = user.Read(fWindow, [&] { return undo->UndoStackSize(); });
+	const std::vector<uint8_t> before = DocumentArchive();
+
+	ASSERT_TRUE(user.ButtonDownAt(press));
+	auto open = [&] {
+		return user.Read(panel, [&] { return slider->PopUpWindow() != nullptr; });
+	};
+	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
+	// The pop-up opens under the button, kept on the screen: the pointer
+	// goes to points along its track, each another value, once the run of
+	// the value the press itself gave has ended.
+	ASSERT_TRUE(InspectorWritten(panel));
+	QVWindow* popUp = user.Read(panel, [&] { return slider->PopUpWindow(); });
+	ASSERT_NE(nullptr, popUp);
+	std::vector<BPoint> track;
+	user.Read(popUp, [&] {
+		QVPopSliderSlider* knob = slider->PopUpSlider();
+		const QVRect<int32> frame = knob->Frame();
+		for (float along : {0.8f, 0.6f, 0.4f, 0.15f}) {
+			track.push_back(knob->Container()->ConvertToScreen(BPoint(
+				frame.left + along * (frame.right - frame.left),
+				(frame.top + frame.bottom) / 2)) - popUp->Frame().LeftTop()
+				+ user.ScreenFrame(popUp).LeftTop());
+		}
+		return true;
+	});
+	BPoint at = press;
+	for (int32 move = 1; move <= 4; move++) {
+		const int32 runs = panel->UpdateRuns();
+		at = track[size_t(move - 1)];
+		ASSERT_TRUE(user.MoveToAt(at));
+		ASSERT_TRUE(user.WaitFor([&] {
+			return panel->UpdateRuns() > runs && panel->UpdateFinished();
+		}, "the run of move " + std::to_string(move)));
+	}
+	ASSERT_TRUE(user.ButtonUpAt(at));
+	ASSERT_TRUE(user.WaitFor([&] { return !open(); }, "the slider's pop-up closed"));
+	ASSERT_TRUE(InspectorWritten(panel));
+	const std::vector<uint8_t> after = DocumentArchive();
+	ASSERT_NE(before, after) << "the drag left the rectangle as it was";
+	EXPECT_EQ(steps + 1, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
+		<< "the drag made another number of steps than one";
+
+	// An opacity typed next is a step of its own.
+	QVString* field = user.Read(panel, [&] {
+		return dynamic_cast<QVString*>(editor_journey::find_gadget(
+			panel->OpacityField(), [](QVControl* gadget) {
+				return dynamic_cast<QVString*>(gadget) != nullptr;
+			}));
+	});
+	ASSERT_NE(nullptr, field);
+	ASSERT_TRUE(ClickMiddle(panel, field->Container(), field));
+	ASSERT_TRUE(user.Press('a', Journey::kCtrl));
+	ASSERT_TRUE(user.Type("80\n"));
+	ASSERT_TRUE(InspectorWritten(panel));
+	ASSERT_NE(after, DocumentArchive()) << "the typed opacity changes nothing";
+	EXPECT_EQ(steps + 2, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
+		<< "the typed opacity joined the drag's step";
+
+	auto undoNewest = [&] {
+		return user.ChooseMenu(fWindow, {"Edit", "Undo", NewestStep(fWindow, "Undo")});
+	};
+	ASSERT_TRUE(undoNewest());
+	EXPECT_TRUE(DocumentArchive() == after) << "Undo gives another rectangle than the drag left";
+	ASSERT_TRUE(undoNewest());
+	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before the drag";
+	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Redo", NewestStep(fWindow, "Redo")}));
+	EXPECT_TRUE(DocumentArchive() == after) << "Redo gives another rectangle than the drag left";
 }

@@ -150,9 +150,8 @@ protected:
 TEST_F(FillJourneyTest, EraseChosenInTheToolInspectorClearsWhatTheBrushPainted)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(ChooseTool(QV_TOOL_BRUSH));
 	BWindow* inspector = Inspector();
@@ -191,9 +190,8 @@ TEST_F(FillJourneyTest, EraseChosenInTheToolInspectorClearsWhatTheBrushPainted)
 TEST_F(FillJourneyTest, EachBrushModeChangesThePictureUnderTheStroke)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	const rgb_color red = {200, 50, 50, 255};
 	const rgb_color blue = {50, 50, 200, 255};
@@ -325,9 +323,8 @@ TEST_F(FillJourneyTest, AClickOnThePatternWellOpensThePanelForThePicture)
 		return count;
 	};
 
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	BWindow* inspector = Inspector();
 	ASSERT_NE(nullptr, inspector);

@@ -106,9 +106,8 @@ protected:
 TEST_F(PanelJourneyTest, AlignmentButtonsMoveTheSelectedObjects)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.1, 0.3));
 	ASSERT_TRUE(Draw(canvas, 0.5, 0.8));

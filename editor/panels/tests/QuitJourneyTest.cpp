@@ -62,9 +62,8 @@ protected:
 TEST_F(QuitJourneyTest, CancelKeepsEverythingAndDontSaveThenQuits)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.5));
 	ASSERT_EQ(1, Objects());

@@ -33,9 +33,8 @@ protected:
 TEST_F(ThreeDJourneyTest, ADoubleClickEditsTheObjectInPlaceAndMenuKeysStillWork)
 {
 	Journey& user = *fJourney;
-	BWindow* window = StartDrawing();
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* window = nullptr;
+	BView* canvas = Canvas(&window);
 	ASSERT_NE(nullptr, canvas);
 	const BRect bounds = user.Read(window, [&] { return canvas->Bounds(); });
 	const BPoint middle(bounds.Width() / 2, bounds.Height() / 2);

@@ -238,9 +238,13 @@ def main():
     os.makedirs(os.path.join(folder, "Palettes"), exist_ok=True)
     strip(False).save(os.path.join(lib, "Vellumix_tool_off.tga"), compression=None)
     strip(True).save(os.path.join(lib, "Vellumix_tool_on.tga"), compression=None)
-    # The same strips drawn twice as large, for high-density screens.
-    strip(False, 2).save(os.path.join(lib, "Vellumix_tool_off@2x.tga"), compression=None)
-    strip(True, 2).save(os.path.join(lib, "Vellumix_tool_on@2x.tga"), compression=None)
+    # The same strips drawn two and three times as large, for high-density
+    # screens.
+    for scale in (2, 3):
+        for pressed, name in ((False, "off"), (True, "on")):
+            strip(pressed, scale).save(
+                os.path.join(lib, "Vellumix_tool_%s@%dx.tga" % (name, scale)),
+                compression=None)
     logo().save(os.path.join(lib, "Vellumix_Logo.tga"), compression=None)
     splash().save(os.path.join(lib, "Vellumix-splashscreen.jpg"), quality=90)
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as page:

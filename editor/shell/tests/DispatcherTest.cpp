@@ -7,7 +7,10 @@
 #include "Entry.h"
 #include "FilePanel.h"
 #include "FilePanelScript.h"
+#include "HeadlessDisplay.h"
 #include "QVMessage.h"
+#include "QVToolState.h"
+#include "Screen.h"
 
 namespace {
 
@@ -243,4 +246,58 @@ TEST_F(MissingStripsTest, AlertThenANonZeroExit)
 	EXPECT_EQ("Vellumix Error! The following files are missing or cannot be "
 		"loaded: --> Vellumix_tool_off.tga  Please restore these files in "
 		"the lib directory or reinstall Vellumix.", words);
+}
+
+
+// On a screen of scale 3 the tool bar's icons come from the strips drawn at
+// three times the size: each cell of such a strip is a drawing of its own,
+// finer than the small icon with each pixel made a 3 x 3 square.
+class ScaleThreeStripsTest : public ShellTest {
+protected:
+	void Prepare() override
+	{
+		ASSERT_TRUE(Display::UseHeadless());
+		fDisplay = static_cast<HeadlessDisplay*>(Display::Current());
+		fDisplay->SetScale(3);
+	}
+
+	void TearDown() override
+	{
+		ShellTest::TearDown();
+		if (fDisplay != nullptr)
+			fDisplay->SetScale(1);
+	}
+
+	HeadlessDisplay* fDisplay = nullptr;
+};
+
+
+TEST_F(ScaleThreeStripsTest, TheToolIconsAreDrawnAtThreeTimesTheSize)
+{
+	ASSERT_EQ(3, BScreen().Scale());
+	ASSERT_NE(nullptr, qv_toolstate);
+	ASSERT_EQ(3, qv_toolstate->LargerIconScale());
+	// The tool icons are cells of 23 x 23 pixels.
+	const int32 side = 3 * 23;
+	for (bool on : {false, true}) {
+		int32 finer = 0;
+		for (int32 cell = 0; cell < 16; cell++) {
+			const auto* larger = static_cast<const uint32*>(
+				qv_toolstate->LargerIcon(qv_toolstate->IconCell(cell, on), on));
+			ASSERT_NE(nullptr, larger) << (on ? "on " : "off ") << cell;
+			for (int32 y = 0; y < side; y += 3) {
+				for (int32 x = 0; x < side; x += 3) {
+					const uint32 corner = larger[y * side + x];
+					for (int32 i = 1; i < 9; i++) {
+						if (larger[(y + i / 3) * side + x + i % 3] != corner) {
+							finer++;
+							break;
+						}
+					}
+				}
+			}
+		}
+		EXPECT_GT(finer, 0) << (on ? "on" : "off")
+			<< ": the icons are the small ones enlarged";
+	}
 }
