@@ -1459,10 +1459,6 @@ void SdlDisplay::HandleEvent(const void* data) {
     case SDL_MOUSEBUTTONUP: {
       SdlWindowState* state = StateForId(event.button.windowID);
       if (state == nullptr) return;
-      // A press read right behind a notice of the window's place goes
-      // through the window's frame as the server has it: the window may
-      // open a menu at it.
-      FollowFrames();
       // Clicks are counted on the times SDL took the presses in.
       BMessage message = fInput.Button(
           event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
