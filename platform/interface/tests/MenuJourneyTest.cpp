@@ -427,7 +427,9 @@ TEST_F(MenuJourneyTest, AMenuFieldTakesAChoiceInItsOwnWindow) {
 // by the window manager: the window then knows where it stands, so a menu
 // field's menu opens under the field on the screen, and the click on its
 // item chooses that item. A titled window grown to the right and a
-// borderless floating one (a panel) grown down, a few times each.
+// borderless floating one (a panel) grown down, ten times each, as the
+// window manager's move that keeps it on the screen can come at any moment
+// after the window took its new size.
 TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirField) {
   Journey& user = *fJourney;
   const struct {
@@ -450,7 +452,7 @@ TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirF
     const BRect screen = user.Read(fKept, [] { return BScreen().Frame(); });
     BMenuField* field = fKept->fField;
     BMenu* menu = field->Menu();
-    for (int round = 0; round < 4; round++) {
+    for (int round = 0; round < 10; round++) {
       SCOPED_TRACE("round " + std::to_string(round));
       ASSERT_TRUE(user.Read(fKept, [&] {
         fKept->MoveTo(c.frame.LeftTop());
@@ -462,16 +464,15 @@ TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirF
         fKept->ResizeTo(c.grown.x, c.grown.y);
         return true;
       }));
-      ASSERT_TRUE(user.Settle());
-      const BRect shown = user.ScreenFrame(fKept);
-      ASSERT_LE(shown.right, screen.right) << "the window manager left the window past the edge";
-      ASSERT_LE(shown.bottom, screen.bottom) << "the window manager left the window past the edge";
       ASSERT_TRUE(user.WaitFor(
           [&] {
             return user.Read(fKept, [&] { return fKept->Frame().LeftTop(); }) ==
                    user.ScreenFrame(fKept).LeftTop();
           },
           "the window knowing where the screen shows it"));
+      const BRect shown = user.ScreenFrame(fKept);
+      ASSERT_LE(shown.right, screen.right) << "the window manager left the window past the edge";
+      ASSERT_LE(shown.bottom, screen.bottom) << "the window manager left the window past the edge";
 
       const BRect box = user.Read(fKept, [&] { return field->_MenuBox(); });
       ASSERT_TRUE(user.Click(field, box.LeftTop() + BPoint(6, 6)));
