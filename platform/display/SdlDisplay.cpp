@@ -71,15 +71,6 @@ struct SdlWindowState {
   // after the window is shown again.
   bool unframing = false;
   BRect frame;                   // display thread only: the last frame asked for
-  // Display thread only, on X11: the window's X window; the window
-  // manager's frame around it (0 for none), whose moves the display hears
-  // of (FollowFrameOf); the serial of the last request of the program or
-  // of the display's placing that moved or resized the window; and whether the window or its frame was configured
-  // since the window's place was last compared with the X server's.
-  unsigned long xWindow = 0;
-  unsigned long xFrame = 0;
-  unsigned long askedSerial = 0;
-  bool placeToCheck = false;
   // Sizes the program asked for in the last moments, oldest first, with
   // the SDL ticks of each request (display thread only): reports of these
   // sizes echo the program's own requests, and come late, possibly after a
@@ -283,7 +274,6 @@ public:
       if (state->window == nullptr) return;
       display_private::WriteTitle(state->window, title.c_str());
       owner->fWindows[SDL_GetWindowID(state->window)] = state;
-      state->xWindow = display_private::XWindowOf(state->window);
       // Alerts, prompts and file panels are dialogs to the window manager.
       if (IsModalFeel(state->feel)) display_private::MarkAsDialog(state->window);
       if (state->notClosable && !state->bare) display_private::OfferNoClose(state->window);
@@ -320,7 +310,6 @@ public:
     fDisplay->Post([state, frame] {
       if (state->window == nullptr) return;
       state->frame = frame;
-      state->askedSerial = display_private::NextXRequestOf(state->window);
       SDL_SetWindowPosition(state->window, static_cast<int>(frame.left),
                             static_cast<int>(frame.top));
       const int width = frame.IntegerWidth() + 1;
@@ -404,7 +393,6 @@ public:
         // A window shown again goes where the program has it: the window
         // manager gave the hidden window back at its frame's corner, which
         // is above and left of the content by the frame's border.
-        state->askedSerial = display_private::NextXRequestOf(state->window);
         SDL_SetWindowPosition(state->window, static_cast<int>(state->frame.left),
                               static_cast<int>(state->frame.top));
       }
@@ -828,62 +816,6 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   return true;
 }
 
-void SdlDisplay::NotePlace(const display_private::XPlaceNotice& notice) {
-  for (auto& entry : fWindows) {
-    SdlWindowState& state = *entry.second;
-    if (state.window == nullptr) continue;
-    if (notice.reparented && notice.window == state.xWindow) {
-      state.xFrame = display_private::FollowFrameOf(state.window);
-      return;
-    }
-    // The window configured (its size changed, or the window manager's
-    // answer to a request it did not follow as asked) or its frame moved.
-    // A notice the server made before it read the program's last move or
-    // resize of the window tells nothing of where that request put it.
-    const bool ours = notice.window == state.xWindow ||
-                      (state.xFrame != 0 && notice.window == state.xFrame);
-    if (!notice.reparented && ours && notice.window != 0) {
-      if (static_cast<long>(notice.serial - state.askedSerial) >= 0) state.placeToCheck = true;
-      return;
-    }
-  }
-}
-
-int SdlDisplay::FollowFrames() {
-  int due = -1;
-  for (auto& entry : fWindows) {
-    SdlWindowState& state = *entry.second;
-    if (!state.placeToCheck) continue;
-    // Pop-ups go only where the program puts them.
-    if (state.avoidFocus || !IsShown(state)) {
-      state.placeToCheck = false;
-      continue;
-    }
-    // A window just shown is being placed (see SDL_WINDOWEVENT_MOVED): it
-    // is compared once its placing is over.
-    const uint32 now = SDL_GetTicks();
-    if (state.placingUntil != 0 && SDL_TICKS_PASSED(now, state.placingUntil))
-      state.placingUntil = 0;
-    if (state.placingUntil != 0) {
-      const int left = static_cast<int>(state.placingUntil - now) + 1;
-      due = due < 0 ? left : std::min(due, left);
-      continue;
-    }
-    state.placeToCheck = false;
-    int left = 0;
-    int top = 0;
-    if (!display_private::XOriginOf(state.window, &left, &top)) continue;
-    if (left == static_cast<int>(state.frame.left) && top == static_cast<int>(state.frame.top))
-      continue;
-    state.frame.OffsetTo(left, top);
-    BMessage moved(B_WINDOW_MOVED);
-    moved.AddPoint("where", FromScreenPixels(float(left), float(top)));
-    moved.AddInt64("when", system_time());
-    state.target.SendMessage(&moved);
-  }
-  return due;
-}
-
 void SdlDisplay::AddScreenPoint(const SdlWindowState* state, int x, int y, BMessage* message) {
   int rootX = 0;
   int rootY = 0;
@@ -940,9 +872,7 @@ bool SdlDisplay::_DrainServer() {
       if (entry.second->window != nullptr && display_private::SyncWithX(entry.second->window))
         return;
   });
-  // The last also tells the windows configured meanwhile where they are,
-  // as the loop does once it has handed on every event.
-  return synced && RunAndWait([] {}) && RunAndWait([this] { FollowFrames(); });
+  return synced && RunAndWait([] {}) && RunAndWait([] {});
 }
 
 uint32 SdlDisplay::_WindowId(DisplayWindow* window) {
@@ -1230,18 +1160,12 @@ void SdlDisplay::Run() {
   display_private::ReadWindowSystemEvents();
   SDL_Event event;
   for (;;) {
-    // Once SDL has handed on every event it read, the windows whose frame
-    // the window manager moved are compared with where the server has
-    // them: SDL's own report of such a move comes before this, or never.
-    // A window still being placed is compared when its placing ends.
-    int timeout = -1;
-    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) timeout = FollowFrames();
     // SDL wakes this loop for a command through an X window of the
     // program; once one of them is gone that wake-up may never come, so
     // the loop then also looks for commands every few milliseconds.
-    if (display_private::XWindowsGone()) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
-    if (!(timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout))) {
-      if (timeout < 0) break;
+    const bool gone = display_private::XWindowsGone();
+    if (!(gone ? SDL_WaitEventTimeout(&event, 20) : SDL_WaitEvent(&event))) {
+      if (!gone) break;
       event.type = fWakeEvent;
     }
     if (event.type == fWakeEvent) {
@@ -1395,7 +1319,6 @@ void SdlDisplay::HandleEvent(const void* data) {
             const int dy = event.window.data2 - wantY;
             if ((dx != 0 || dy != 0) && std::abs(dx) < 64 && std::abs(dy) < 64) {
               state->placingUntil = 0;
-              state->askedSerial = display_private::NextXRequestOf(state->window);
               int top = 0;
               int left = 0;
               // SDL takes the frame into account once it knows it.
@@ -1449,12 +1372,9 @@ void SdlDisplay::HandleEvent(const void* data) {
       }
       return;
     }
-    case SDL_SYSWMEVENT: {
+    case SDL_SYSWMEVENT:
       display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
-      display_private::XPlaceNotice notice;
-      if (display_private::ReadXPlaceNotice(event.syswm.msg, &notice)) NotePlace(notice);
       return;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       SdlWindowState* state = StateForId(event.button.windowID);

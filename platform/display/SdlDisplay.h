@@ -133,20 +133,6 @@ private:
   BRect ToScreenPixels(BRect frame) const;
   int ToScreenPixels(float length) const;
   BPoint FromScreenPixels(float x, float y) const;
-  // Takes an X notice of a window's place: a window framed by the window
-  // manager has its frame followed, and a window configured, or its frame
-  // moved, after the program's last request is noted for FollowFrames.
-  // Display thread.
-  void NotePlace(const display_private::XPlaceNotice& notice);
-  // Tells each window configured since the program last moved or resized
-  // it where the X server has it, when that differs from where the window
-  // believes it is: SDL misses a move the window manager makes as it
-  // resizes a window at the program's request (keeping a growing window
-  // on the screen), and a move it did not make as asked. Pop-ups keep the
-  // program's place, and a window still being placed is compared once its
-  // placing is over: the milliseconds until the first such comparison is
-  // due, -1 for none. Display thread.
-  int FollowFrames();
   // Adds the screen point the X server gave the pointer event at (x, y) in
   // the window, when it is known. Display thread.
   void AddScreenPoint(const display_private::SdlWindowState* state, int x, int y, BMessage* message);

@@ -98,46 +98,6 @@ bool SyncWithX(void* sdlWindow) {
   return true;
 }
 
-unsigned long FollowFrameOf(void* sdlWindow) {
-  const XLibCalls* x;
-  ::Display* display;
-  Window window;
-  if (!X11Of(sdlWindow, &x, &display, &window)) return 0;
-  Window top = window;
-  for (;;) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (x->queryTree(display, top, &root, &parent, &children, &count) == 0) return 0;
-    if (children != nullptr) x->free(children);
-    if (parent == 0 || parent == root) break;
-    top = parent;
-  }
-  if (top == window) return 0;
-  x->selectInput(display, top, StructureNotifyMask);
-  x->flush(display);
-  return top;
-}
-
-bool XOriginOf(void* sdlWindow, int* left, int* top) {
-  const XLibCalls* x;
-  ::Display* display;
-  Window window;
-  if (!X11Of(sdlWindow, &x, &display, &window)) return false;
-  Window child = 0;
-  return x->translateCoordinates(display, window, x->defaultRootWindow(display), 0, 0, left, top,
-                                 &child) != 0;
-}
-
-unsigned long NextXRequestOf(void* sdlWindow) {
-  const XLibCalls* x;
-  ::Display* display;
-  Window window;
-  if (!X11Of(sdlWindow, &x, &display, &window)) return 0;
-  return NextRequest(display);
-}
-
 unsigned long XWindowOf(void* sdlWindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

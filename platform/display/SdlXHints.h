@@ -53,25 +53,6 @@ bool SyncWithX(void* sdlWindow);
 // The X window of the window (an SDL_Window*); 0 off X11. Display thread.
 unsigned long XWindowOf(void* sdlWindow);
 
-// Has the X server tell the display each time the window manager's frame
-// around the window (an SDL_Window*) moves: the frame is the window's
-// top-level ancestor, and the structure events of it are asked for on
-// SDL's connection, where they arrive as window-system events. SDL hears
-// of no such move when the window manager resized the window at the
-// program's request and moved it in the same step (to keep it on the
-// screen): the window then gets no notice of its own. The frame's X
-// window; 0 when the window has none (no window manager) or off X11.
-// Display thread.
-unsigned long FollowFrameOf(void* sdlWindow);
-
-// Where the inside of the window (an SDL_Window*) stands on the screen as
-// the X server has it now (a round trip). False off X11. Display thread.
-bool XOriginOf(void* sdlWindow, int* left, int* top);
-
-// The serial number the next request on the connection of the window (an
-// SDL_Window*) will carry; 0 off X11. Display thread.
-unsigned long NextXRequestOf(void* sdlWindow);
-
 // The X resources of the session (the root window's RESOURCE_MANAGER
 // text, which holds Xft.dpi); false outside an X session or without them.
 // Any thread.

@@ -40,9 +40,6 @@ const XLibCalls* XLib() {
     Find(x11, "XFree", &calls.free);
     Find(x11, "XRaiseWindow", &calls.raiseWindow);
     Find(x11, "XGetWindowProperty", &calls.getWindowProperty);
-    Find(x11, "XQueryTree", &calls.queryTree);
-    Find(x11, "XSelectInput", &calls.selectInput);
-    Find(x11, "XTranslateCoordinates", &calls.translateCoordinates);
     found = calls.openDisplay != nullptr && calls.setErrorHandler != nullptr &&
             calls.getErrorText != nullptr && calls.putBackEvent != nullptr &&
             calls.internAtom != nullptr && calls.changeProperty != nullptr &&
@@ -50,8 +47,7 @@ const XLibCalls* XLib() {
             calls.defaultRootWindow != nullptr && calls.sync != nullptr &&
             calls.utf8TextListToTextProperty != nullptr && calls.setTextProperty != nullptr &&
             calls.free != nullptr && calls.raiseWindow != nullptr &&
-            calls.getWindowProperty != nullptr && calls.queryTree != nullptr &&
-            calls.selectInput != nullptr && calls.translateCoordinates != nullptr;
+            calls.getWindowProperty != nullptr;
   });
   return found ? &calls : nullptr;
 }

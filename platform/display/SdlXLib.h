@@ -32,10 +32,6 @@ struct XLibCalls {
   int (*raiseWindow)(::Display*, Window) = nullptr;
   int (*getWindowProperty)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                            unsigned long*, unsigned long*, unsigned char**) = nullptr;
-  Status (*queryTree)(::Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
-  int (*selectInput)(::Display*, Window, long) = nullptr;
-  Bool (*translateCoordinates)(::Display*, Window, Window, int, int, int*, int*,
-                               Window*) = nullptr;
 };
 
 // libX11's calls, loaded once and kept for the process (so that SDL

@@ -35,19 +35,6 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
   }
 }
 
-bool ReadXPlaceNotice(const void* sysWMmsg, XPlaceNotice* notice) {
-  const auto* message = static_cast<const SDL_SysWMmsg*>(sysWMmsg);
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
-  const XEvent& event = message->msg.x11.event;
-  if (event.type == ConfigureNotify)
-    *notice = {false, event.xconfigure.window, event.xconfigure.serial};
-  else if (event.type == ReparentNotify)
-    *notice = {true, event.xreparent.window, event.xreparent.serial};
-  else
-    return false;
-  return true;
-}
-
 bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, int* rootX,
                    int* rootY) {
   if (!report.valid || sdlWindow == nullptr) return false;

@@ -37,20 +37,6 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report);
 bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, int* rootX,
                    int* rootY);
 
-// An X notice of a window's place: one was configured (moved or resized)
-// or given another parent (framed or unframed by the window manager).
-struct XPlaceNotice {
-  bool reparented = false;   // else configured
-  unsigned long window = 0;  // the X window configured or reparented
-  // The serial of the last request of the display's connection that the
-  // server had read when it made the notice.
-  unsigned long serial = 0;
-};
-
-// Whether the window-system event (an SDL_SysWMmsg) is such a notice, and
-// which. Display thread.
-bool ReadXPlaceNotice(const void* sysWMmsg, XPlaceNotice* notice);
-
 }  // namespace display_private
 
 #endif
