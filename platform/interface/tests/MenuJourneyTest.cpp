@@ -25,6 +25,7 @@
 #include "PixelProbe.h"
 #include "PlatformTest.h"
 #include "PopUpMenu.h"
+#include "Screen.h"
 #include "View.h"
 #include "Window.h"
 #include "XSession.h"
@@ -78,7 +79,9 @@ private:
 // field and from a view's pop-up, all of them owned by its views.
 class OwnerWindow : public BWindow {
 public:
-  OwnerWindow(const char* title, BRect frame) : BWindow(frame, title, B_TITLED_WINDOW, 0) {
+  OwnerWindow(const char* title, BRect frame, window_look look = B_TITLED_WINDOW_LOOK,
+              window_feel feel = B_NORMAL_WINDOW_FEEL)
+      : BWindow(frame, title, look, feel, 0) {
     auto* bar = new BMenuBar(BRect(0, 0, frame.Width(), 10), "bar");
     auto* edit = new BMenu("Edit");
     edit->AddItem(new BMenuItem("Undo", new BMessage(kUndo), 'z'));
@@ -417,5 +420,90 @@ TEST_F(MenuJourneyTest, AMenuFieldTakesAChoiceInItsOwnWindow) {
       return marked;
     }));
     ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() == 1; }, "the menu closed"));
+  }
+}
+
+// A window that grows past the screen's edge is moved back onto the screen
+// by the window manager: the window then knows where it stands, so a menu
+// field's menu opens under the field on the screen, and the click on its
+// item chooses that item. A titled window grown to the right and a
+// borderless floating one (a panel) grown down, ten times each, as the
+// window manager's move that keeps it on the screen can come at any moment
+// after the window took its new size.
+TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirField) {
+  Journey& user = *fJourney;
+  const struct {
+    const char* what;
+    window_look look;
+    window_feel feel;
+    BRect frame;
+    BPoint grown;
+  } cases[] = {
+      {"a titled window grown to the right", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+       BRect(700, 100, 899, 299), BPoint(499, 199)},
+      {"a floating panel grown down", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL,
+       BRect(800, 500, 1023, 699), BPoint(223, 499)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fKept = new OwnerWindow("Grown", c.frame, c.look, c.feel);
+    fKept->Show();
+    ASSERT_EQ(fKept, user.Window("Grown"));
+    const BRect screen = user.Read(fKept, [] { return BScreen().Frame(); });
+    BMenuField* field = fKept->fField;
+    BMenu* menu = field->Menu();
+    for (int round = 0; round < 10; round++) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_TRUE(user.Read(fKept, [&] {
+        fKept->MoveTo(c.frame.LeftTop());
+        fKept->ResizeTo(c.frame.Width(), c.frame.Height());
+        return true;
+      }));
+      ASSERT_TRUE(user.Settle());
+      ASSERT_TRUE(user.Read(fKept, [&] {
+        fKept->ResizeTo(c.grown.x, c.grown.y);
+        return true;
+      }));
+      ASSERT_TRUE(user.WaitFor(
+          [&] {
+            return user.Read(fKept, [&] { return fKept->Frame().LeftTop(); }) ==
+                   user.ScreenFrame(fKept).LeftTop();
+          },
+          "the window knowing where the screen shows it"));
+      const BRect shown = user.ScreenFrame(fKept);
+      ASSERT_LE(shown.right, screen.right) << "the window manager left the window past the edge";
+      ASSERT_LE(shown.bottom, screen.bottom) << "the window manager left the window past the edge";
+
+      const BRect box = user.Read(fKept, [&] { return field->_MenuBox(); });
+      ASSERT_TRUE(user.Click(field, box.LeftTop() + BPoint(6, 6)));
+      ASSERT_TRUE(
+          user.WaitFor([] { return be_app->CountWindows() == 2; }, "the field's menu open"));
+      BWindow* menuWindow = menu->Window();
+      ASSERT_NE(nullptr, menuWindow);
+      const BPoint fieldOnScreen = shown.LeftTop() + user.Read(fKept, [&] {
+        return field->ConvertToScreen(box.LeftTop()) - fKept->Frame().LeftTop();
+      });
+      const BRect menuShown = user.ScreenFrame(menuWindow);
+      EXPECT_NEAR(fieldOnScreen.x, menuShown.left, 8) << "the menu opened away from its field";
+      EXPECT_NEAR(fieldOnScreen.y, menuShown.top, box.Height() + 8)
+          << "the menu opened away from its field";
+
+      const char* const choice = round % 2 == 0 ? "Large" : "Small";
+      const BPoint item = user.Read(menuWindow, [&] {
+        const BRect frame = menu->FindItem(choice)->Frame();
+        return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+      });
+      ASSERT_TRUE(user.Click(menu, item));
+      EXPECT_TRUE(user.WaitFor(
+          [&] {
+            return user.Read(fKept, [&] { return std::string(field->MenuItem()->Label()); }) ==
+                   choice;
+          },
+          std::string(choice) + " chosen"));
+      ASSERT_TRUE(user.WaitFor([] { return be_app->CountWindows() == 1; }, "the menu closed"));
+    }
+    ASSERT_TRUE(fKept->Lock());
+    fKept->Quit();
+    fKept = nullptr;
   }
 }
