@@ -157,8 +157,17 @@ start_xvfb() {
 start_openbox() {
   openbox >"$xvfb_work/wm.log" 2>&1 &
   wm_pid=$!
-  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  poll 30 wm_ready || fail "Openbox did not start"
+  # Ready once it has set its check window on the root; a manager that
+  # ended meanwhile is told at once, with what it printed.
+  wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || wm_ended=1
+    ((wm_ended)) && return 0
+    return 1
+  }
+  wm_ended=0
+  poll_clock 60 wm_ready || fail "Openbox did not start within a minute: $(tail -n 5 "$xvfb_work/wm.log")"
+  ((wm_ended == 0)) || fail "Openbox ended as it started: $(tail -n 5 "$xvfb_work/wm.log")"
 }
 
 find_named() {
