@@ -129,6 +129,54 @@ TEST_F(ModalWindowTest, TheModalWindowShownLastIsTheOneThatTakesInput)
   EXPECT_EQ(Poke(dialog), Reached("dialog"));
 }
 
+// A window that a modal dialog opens for its own use (a colour picker) is a
+// floating window of the dialog's subset: the dialog leaves it usable and
+// raises it over itself when it comes to the front, while the program's
+// other floating windows stay blocked and behind the dialog.
+TEST_F(ModalWindowTest, AFloatingWindowOfAModalWindowsSubsetServesItOverIt)
+{
+  BWindow* document = Open("document", B_NORMAL_WINDOW_FEEL);
+  BWindow* palette = Open("palette", B_FLOATING_APP_WINDOW_FEEL);
+  BWindow* picker = Open("picker", B_FLOATING_SUBSET_WINDOW_FEEL);
+  BWindow* dialog = Open("dialog", B_MODAL_APP_WINDOW_FEEL);
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->AddToSubset(dialog));
+  picker->Unlock();
+
+  EXPECT_EQ(Poke(picker), Reached("picker"));
+  EXPECT_EQ(Poke(dialog), Reached("dialog"));
+  EXPECT_TRUE(Poke(palette).empty());
+  EXPECT_TRUE(Poke(document).empty());
+
+  auto stack = [](BWindow* window) {
+    int64 order = -1;
+    if (window->Lock()) {
+      order = window->_DisplayWindow()->StackOrder();
+      window->Unlock();
+    }
+    return order;
+  };
+  ASSERT_TRUE(dialog->Lock());
+  dialog->Activate(true);
+  dialog->Unlock();
+  ASSERT_TRUE(SyncLooper(picker));
+  ASSERT_TRUE(SyncLooper(palette));
+  EXPECT_GT(stack(picker), stack(dialog));
+  EXPECT_LT(stack(palette), stack(dialog));
+
+  // Another modal window shown over the dialog blocks the picker too.
+  BWindow* question = Open("question", B_MODAL_APP_WINDOW_FEEL);
+  EXPECT_TRUE(Poke(picker).empty());
+  question->Lock();
+  question->Quit();
+  fWindows.pop_back();
+  // Out of the dialog's subset, the picker is blocked like the palette.
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->RemoveFromSubset(dialog));
+  picker->Unlock();
+  EXPECT_TRUE(Poke(picker).empty());
+}
+
 // Floating windows on the headless display's stacking: raised over every
 // window of the program that comes to the front (app feel) or over the
 // windows of their subset only (subset feel); hidden, they stay behind.
