@@ -1,8 +1,9 @@
 // The editor's pop-ups as a person uses them: the New Document dialog's
 // template list opens on a click and stays open until a label is clicked,
-// and the Open panel's path menu, open when Escape is pressed, closes
-// before the panel does and never stays on screen without it.
-#include "EditorJourney.h"
+// the colour picker its Custom colour opens takes clicks over it, and the
+// Open panel's path menu, open when Escape is pressed, closes before the
+// panel does and never stays on screen without it.
+#include "DialogPickerJourney.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-class PopUpJourneyTest : public EditorJourney {};
+class PopUpJourneyTest : public DialogPickerJourney<EditorJourney> {};
 
 } // namespace
 
@@ -49,6 +50,43 @@ TEST_F(PopUpJourneyTest, TheTemplateListOpensOnAClickAndAClickChooses)
 	ASSERT_TRUE(user.ClickAt(BPoint(frame.left + 10, frame.top + 1 + row * (next + 0.5f))));
 	ASSERT_TRUE(user.WindowGone("QVCycle_CycleWindow"));
 	EXPECT_EQ(next, user.Read(dialog, [&] { return templates->CurrentSelection(); }));
+	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
+}
+
+
+// The picker opened by a double click on the dialog's Custom colour takes
+// its clicks while the dialog is shown: a tab shows its page, and a palette
+// colour taken becomes the dialog's custom background. The modal dialog
+// blocked the picker as it blocks the floating panels.
+TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
+{
+	Journey& user = *fJourney;
+	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+	ASSERT_NE(nullptr, dialog);
+	const qv_color before = user.Read(dialog,
+		[&] { return dialog->Form().colorField->Color(); });
+	QVColorPicker* picker = OpenPicker(dialog);
+	ASSERT_NE(nullptr, picker);
+
+	const int32 page = user.Read(picker,
+		[&] { return picker->TabGroup()->CurrentSelection(); });
+	EXPECT_TRUE(ClickTab(picker, page == 4 ? 5 : 4));
+	EXPECT_TRUE(ClickTab(picker, 0));
+	qv_color taken;
+	ASSERT_TRUE(TakePaletteColour(picker, 3, &taken));
+	ASSERT_FALSE(taken == before) << "the palette's colour is the field's own";
+	EXPECT_TRUE(user.WaitFor([&] {
+		return user.Read(dialog, [&] { return dialog->Form().Background(); })
+			== taken;
+	}, "the dialog's background the colour taken"));
+	EXPECT_TRUE(user.Read(dialog,
+		[&] { return dialog->Form().custom->Value() != 0; }))
+		<< "the Custom background is not chosen";
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_TRUE(user.WaitFor([&] {
+		return user.Read(picker, [&] { return picker->IsHidden(); });
+	}, "the picker closed by Escape"));
 	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
 }
 
