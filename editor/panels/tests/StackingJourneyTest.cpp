@@ -1,13 +1,16 @@
 // Where the editor's windows stand, on a virtual X server with a window
 // manager, which decides the stacking and the focus: a file panel and a
 // modal dialog come up in front of the floating panels (the Layers panel
-// covered the Open panel's list of files).
+// covered the Open panel's list of files), and a colour picker a dialog
+// opens comes up in front of the dialog.
 #include "EditorXJourney.h"
+
+#include "DialogPickerJourney.h"
 
 
 namespace {
 
-class StackingJourneyTest : public EditorXJourney {
+class StackingJourneyTest : public DialogPickerJourney<EditorXJourney> {
 protected:
 	BWindow* LayersPanel()
 	{
@@ -114,5 +117,65 @@ TEST_F(StackingJourneyTest, TheNewDocumentDialogStandsInFrontOfTheFloatingPanels
 	ASSERT_TRUE(InFrontWithTheKeys(dialog, layers,
 		"the New Document dialog with the keys again"));
 	ASSERT_TRUE(user.Press(B_ESCAPE));
+	ASSERT_TRUE(user.WindowGone("New Document"));
+}
+
+
+// The colour picker opened by a double click on the New Document dialog's
+// Custom colour comes up in front of the dialog with the keys, takes the
+// clicks on its tab and its palette, and stays in front of the dialog after
+// a click on the dialog; the Layers panel stays behind the dialog.
+TEST_F(StackingJourneyTest, TheCustomColoursPickerStandsInFrontOfTheNewDocumentDialog)
+{
+	Journey& user = *fJourney;
+	BWindow* window = NewDocument();
+	ASSERT_NE(nullptr, window);
+	ASSERT_TRUE(user.WindowGone("New Document"));
+	BWindow* layers = LayersPanel();
+	ASSERT_NE(nullptr, layers) << "the Layers panel is not shown";
+	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+	ASSERT_NE(nullptr, dialog);
+	ASSERT_TRUE(InFrontWithTheKeys(dialog, layers,
+		"the New Document dialog over the Layers panel"));
+
+	QVColorPicker* picker = OpenPicker(dialog);
+	ASSERT_NE(nullptr, picker);
+	ASSERT_TRUE(InFrontWithTheKeys(picker, dialog,
+		"the picker over the New Document dialog"));
+	EXPECT_GT(Place(dialog), Place(layers))
+		<< "the Layers panel came over the New Document dialog";
+	EXPECT_TRUE(ClickTab(picker, 4));
+
+	// A click on the dialog, clear of the picker, gives the dialog the keys
+	// and leaves the picker in front of it.
+	const BRect shown = user.ScreenFrame(dialog);
+	const BRect floating = user.ScreenFrame(picker);
+	BPoint clear(shown.left + 4, shown.bottom - 4);
+	if (floating.Contains(clear))
+		clear = BPoint(shown.right - 4, shown.bottom - 4);
+	ASSERT_FALSE(floating.Contains(clear)) << "the picker covers the dialog";
+	ASSERT_TRUE(user.ClickAt(clear));
+	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == dialog; },
+		"the dialog with the keys"));
+	EXPECT_GT(Place(picker), Place(dialog))
+		<< "the dialog came over the picker";
+	EXPECT_GT(Place(dialog), Place(layers))
+		<< "the Layers panel came over the New Document dialog";
+
+	EXPECT_TRUE(ClickTab(picker, 0));
+	qv_color taken;
+	ASSERT_TRUE(TakePaletteColour(picker, 3, &taken));
+	EXPECT_TRUE(user.WaitFor([&] {
+		return user.Read(dialog, [&] { return dialog->Form().Background(); })
+			== taken;
+	}, "the dialog's background the colour taken"));
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_TRUE(user.WaitFor([&] {
+		return user.Read(picker, [&] { return picker->IsHidden(); });
+	}, "the picker closed by Escape"));
+	ASSERT_TRUE(ClickGadget(dialog, [](QVControl* gadget) {
+		return Labelled(gadget, "Cancel");
+	}, "the dialog's Cancel button"));
 	ASSERT_TRUE(user.WindowGone("New Document"));
 }
