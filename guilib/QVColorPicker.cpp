@@ -301,6 +301,18 @@ void QVColorPicker::OpenedFrom(BWindow* opener)
     SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL);
     AddToSubset(opener);
   }
+  // The colour set panels the picker opens serve the same window, over it;
+  // otherwise they float over every program's windows.
+  for (QVFilePanel* panel : {fSavePanel, fLoadPanel}) {
+    BWindow* window = panel != nullptr ? panel->Window() : nullptr;
+    if (window == nullptr || !window->Lock()) continue;
+    window->SetFeel(B_FLOATING_ALL_WINDOW_FEEL);
+    if (modal) {
+      window->SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL);
+      window->AddToSubset(opener);
+    }
+    window->Unlock();
+  }
   fServedModal = served;
 }
 

@@ -100,8 +100,9 @@ public:
   // The picker is opened from `opener` (the caller holds the picker's lock).
   // A modal window keeps the program's floating windows blocked and behind
   // it, so the picker opened from one floats over that window alone, as a
-  // window of its subset, and takes its clicks; opened from any other
-  // window it floats over the whole program again.
+  // window of its subset, and takes its clicks, and so do its colour set
+  // panels; opened from any other window it floats over the whole program
+  // again.
   void OpenedFrom(BWindow* opener);
 
 private:

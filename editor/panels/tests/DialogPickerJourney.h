@@ -6,6 +6,8 @@
 
 #include "EditorJourney.h"
 
+#include "PopUpScript.h"
+
 #include "QVColorField.h"
 #include "QVColorPicker.h"
 #include "QVColorPickerParts.h"
@@ -104,6 +106,36 @@ protected:
 		return user.WaitFor([&] {
 			return user.Read(picker, [&] { return picker->Color(); }) == *taken;
 		}, "the palette's colour taken by the picker");
+	}
+
+	// "Save Set..." chosen from the menu of a secondary click on the
+	// palette, and the save panel it shows cancelled by a click on its
+	// Cancel button.
+	::testing::AssertionResult CancelSaveSetPanel(QVColorPicker* picker)
+	{
+		Journey& user = *this->fJourney;
+		QVColorPickerScratchPad* pad = picker->ScratchPad();
+		const BPoint cell = user.Read(picker, [&] {
+			const QVRect<int32> inner = pad->CutFrame(pad->Frame());
+			return BPoint(inner.left + 5, inner.top + 5);
+		});
+		{
+			PopUpScript menus;
+			menus.Choose("Save Set...");
+			::testing::AssertionResult clicked = user.Click(PickerView(picker),
+				cell, 0, B_SECONDARY_MOUSE_BUTTON);
+			if (!clicked)
+				return clicked;
+		}
+		const char kTitle[] = "ColorPicker: Save Set";
+		BWindow* panel = user.Window(kTitle);
+		BView* cancel = panel != nullptr ? user.View(panel, "cancel button") : nullptr;
+		if (cancel == nullptr)
+			return ::testing::AssertionFailure() << "no save panel with its Cancel";
+		const BRect bounds = user.Read(panel, [&] { return cancel->Bounds(); });
+		::testing::AssertionResult clicked = user.Click(cancel,
+			BPoint(bounds.Width() / 2, bounds.Height() / 2));
+		return clicked ? user.WindowGone(kTitle) : clicked;
 	}
 };
 

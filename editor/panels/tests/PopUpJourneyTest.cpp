@@ -55,9 +55,10 @@ TEST_F(PopUpJourneyTest, TheTemplateListOpensOnAClickAndAClickChooses)
 
 
 // The picker opened by a double click on the dialog's Custom colour takes
-// its clicks while the dialog is shown: a tab shows its page, and a palette
-// colour taken becomes the dialog's custom background. The modal dialog
-// blocked the picker as it blocks the floating panels.
+// its clicks while the dialog is shown: a tab shows its page, a palette
+// colour taken becomes the dialog's custom background, and the save panel
+// of its colour sets can be cancelled. The modal dialog blocked the picker
+// and its panels as it blocks the floating panels.
 TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
 {
 	Journey& user = *fJourney;
@@ -82,7 +83,10 @@ TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
 	EXPECT_TRUE(user.Read(dialog,
 		[&] { return dialog->Form().custom->Value() != 0; }))
 		<< "the Custom background is not chosen";
+	// So does the save panel of its colour sets.
+	EXPECT_TRUE(CancelSaveSetPanel(picker));
 
+	ASSERT_TRUE(ClickTab(picker, 1));
 	ASSERT_TRUE(user.Press(B_ESCAPE));
 	EXPECT_TRUE(user.WaitFor([&] {
 		return user.Read(picker, [&] { return picker->IsHidden(); });
