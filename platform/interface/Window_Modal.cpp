@@ -135,15 +135,18 @@ bool BWindow::IsBlockedByModal() const {
   std::lock_guard<std::mutex> guard(gModalLock);
   const int32 token = _Token();
   // A shown modal window is blocked only by modal windows shown after it.
+  // A floating subset window that holds a modal window in its subset
+  // floats over it and serves it (a colour picker that a dialog opened for
+  // one of its fields): it lies with that window, which leaves it usable,
+  // as do the modal windows shown before it.
+  const bool serves = fFeel == B_FLOATING_SUBSET_WINDOW_FEEL;
   int64 ownOrder = -1;
   for (const ShownModal& m : gShownModals)
-    if (m.token == token) ownOrder = m.order;
+    if (m.token == token || (serves && InSubset(token, m.token)))
+      ownOrder = std::max(ownOrder, m.order);
   for (const ShownModal& m : gShownModals) {
     if (m.token == token || m.order < ownOrder) continue;
-    // A floating subset window that holds the modal window in its subset
-    // floats over it and serves it (a colour picker that a dialog opened
-    // for one of its fields): the modal window leaves it usable.
-    if (fFeel == B_FLOATING_SUBSET_WINDOW_FEEL && InSubset(token, m.token)) continue;
+    if (serves && InSubset(token, m.token)) continue;
     const bool covers = m.feel != B_MODAL_SUBSET_WINDOW_FEEL || InSubset(m.token, token);
     if (covers) return true;
   }

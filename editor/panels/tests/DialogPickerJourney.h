@@ -14,6 +14,7 @@
 #include "QVDocumentCreator.h"
 #include "QVRadioItem.h"
 #include "QVTabGroup.h"
+#include "QVTemplateEditorWindow.h"
 
 template <class Fixture>
 class DialogPickerJourney : public Fixture {
@@ -30,8 +31,10 @@ protected:
 		});
 	}
 
-	// A double click on the dialog's Custom colour: the picker it opened.
-	QVColorPicker* OpenPicker(QVDocumentCreator* dialog)
+	// A double click on the Custom colour of the dialog (the New Document
+	// dialog or its template editor): the picker it opened.
+	template <class Dialog>
+	QVColorPicker* OpenPicker(Dialog* dialog)
 	{
 		Journey& user = *this->fJourney;
 		QVColorField* field = user.Read(dialog,

@@ -95,6 +95,41 @@ TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
 }
 
 
+// The template editor the dialog opens is modal over the dialog; the picker
+// of its own Custom colour takes its clicks over both.
+TEST_F(PopUpJourneyTest, ThePickerOfTheTemplateEditorsCustomColourTakesClicks)
+{
+	Journey& user = *fJourney;
+	BWindow* dialog = user.Window("New Document");
+	ASSERT_NE(nullptr, dialog);
+	ASSERT_TRUE(ClickGadget(dialog, [](QVControl* gadget) {
+		return Labelled(gadget, "New Template\xE2\x80\xA6");
+	}, "New Template button"));
+	auto* editor = dynamic_cast<QVTemplateEditorWindow*>(user.Window("New Template"));
+	ASSERT_NE(nullptr, editor);
+	QVColorPicker* picker = OpenPicker(editor);
+	ASSERT_NE(nullptr, picker);
+
+	EXPECT_TRUE(ClickTab(picker, 4));
+	EXPECT_TRUE(ClickTab(picker, 0));
+	qv_color taken;
+	ASSERT_TRUE(TakePaletteColour(picker, 5, &taken));
+	EXPECT_TRUE(user.WaitFor([&] {
+		return user.Read(editor, [&] { return editor->Form().Background(); })
+			== taken;
+	}, "the template's background the colour taken"));
+
+	ASSERT_TRUE(user.Press(B_ESCAPE));
+	EXPECT_TRUE(user.WaitFor([&] {
+		return user.Read(picker, [&] { return picker->IsHidden(); });
+	}, "the picker closed by Escape"));
+	ASSERT_TRUE(ClickGadget(editor, [](QVControl* gadget) {
+		return Labelled(gadget, "Cancel");
+	}, "the template editor's Cancel button"));
+	ASSERT_TRUE(user.WindowGone("New Template"));
+}
+
+
 // Escape with the path menu open closes the menu and leaves the panel; a
 // second Escape closes the panel. The panel took the first Escape itself
 // and hid, leaving its menu open on the screen over nothing; and the menu's

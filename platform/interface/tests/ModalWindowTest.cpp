@@ -164,12 +164,25 @@ TEST_F(ModalWindowTest, AFloatingWindowOfAModalWindowsSubsetServesItOverIt)
   EXPECT_GT(stack(picker), stack(dialog));
   EXPECT_LT(stack(palette), stack(dialog));
 
-  // Another modal window shown over the dialog blocks the picker too.
+  // Another modal window shown over the dialog blocks the picker too, until
+  // the picker serves that window instead; then the dialog under it leaves
+  // the picker usable.
   BWindow* question = Open("question", B_MODAL_APP_WINDOW_FEEL);
   EXPECT_TRUE(Poke(picker).empty());
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->RemoveFromSubset(dialog));
+  EXPECT_EQ(B_OK, picker->AddToSubset(question));
+  picker->Unlock();
+  EXPECT_EQ(Poke(picker), Reached("picker"));
+  EXPECT_TRUE(Poke(dialog).empty());
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->RemoveFromSubset(question));
+  EXPECT_EQ(B_OK, picker->AddToSubset(dialog));
+  picker->Unlock();
   question->Lock();
   question->Quit();
   fWindows.pop_back();
+  EXPECT_EQ(Poke(picker), Reached("picker"));
   // Out of the dialog's subset, the picker is blocked like the palette.
   ASSERT_TRUE(picker->Lock());
   EXPECT_EQ(B_OK, picker->RemoveFromSubset(dialog));
