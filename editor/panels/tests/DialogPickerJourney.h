@@ -111,6 +111,34 @@ protected:
 		}, "the palette's colour taken by the picker");
 	}
 
+	// A palette colour taken in the picker, as TakePaletteColour does, and
+	// waited for as the background of the dialog's form.
+	template <class Dialog>
+	::testing::AssertionResult TakeAsBackground(QVColorPicker* picker,
+		int32 column, Dialog* dialog, qv_color* taken)
+	{
+		Journey& user = *this->fJourney;
+		::testing::AssertionResult took = TakePaletteColour(picker, column, taken);
+		if (!took)
+			return took;
+		return user.WaitFor([&] {
+			return user.Read(dialog, [&] { return dialog->Form().Background(); })
+				== *taken;
+		}, "the dialog's background the colour taken");
+	}
+
+	// Escape pressed in the picker, until it is closed.
+	::testing::AssertionResult ClosePicker(QVColorPicker* picker)
+	{
+		Journey& user = *this->fJourney;
+		::testing::AssertionResult pressed = user.Press(B_ESCAPE);
+		if (!pressed)
+			return pressed;
+		return user.WaitFor([&] {
+			return user.Read(picker, [&] { return picker->IsHidden(); });
+		}, "the picker closed by Escape");
+	}
+
 	// "Save Set..." chosen from the menu of a secondary click on the
 	// palette, and the save panel it shows cancelled by a click on its
 	// Cancel button.

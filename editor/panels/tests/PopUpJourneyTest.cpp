@@ -74,12 +74,8 @@ TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
 	EXPECT_TRUE(ClickTab(picker, page == 4 ? 5 : 4));
 	EXPECT_TRUE(ClickTab(picker, 0));
 	qv_color taken;
-	ASSERT_TRUE(TakePaletteColour(picker, 3, &taken));
-	ASSERT_FALSE(taken == before) << "the palette's colour is the field's own";
-	EXPECT_TRUE(user.WaitFor([&] {
-		return user.Read(dialog, [&] { return dialog->Form().Background(); })
-			== taken;
-	}, "the dialog's background the colour taken"));
+	EXPECT_TRUE(TakeAsBackground(picker, 3, dialog, &taken));
+	EXPECT_FALSE(taken == before) << "the palette's colour is the field's own";
 	EXPECT_TRUE(user.Read(dialog,
 		[&] { return dialog->Form().custom->Value() != 0; }))
 		<< "the Custom background is not chosen";
@@ -87,10 +83,7 @@ TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
 	EXPECT_TRUE(CancelSaveSetPanel(picker));
 
 	ASSERT_TRUE(ClickTab(picker, 1));
-	ASSERT_TRUE(user.Press(B_ESCAPE));
-	EXPECT_TRUE(user.WaitFor([&] {
-		return user.Read(picker, [&] { return picker->IsHidden(); });
-	}, "the picker closed by Escape"));
+	EXPECT_TRUE(ClosePicker(picker));
 	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
 }
 
@@ -113,16 +106,8 @@ TEST_F(PopUpJourneyTest, ThePickerOfTheTemplateEditorsCustomColourTakesClicks)
 	EXPECT_TRUE(ClickTab(picker, 4));
 	EXPECT_TRUE(ClickTab(picker, 0));
 	qv_color taken;
-	ASSERT_TRUE(TakePaletteColour(picker, 5, &taken));
-	EXPECT_TRUE(user.WaitFor([&] {
-		return user.Read(editor, [&] { return editor->Form().Background(); })
-			== taken;
-	}, "the template's background the colour taken"));
-
-	ASSERT_TRUE(user.Press(B_ESCAPE));
-	EXPECT_TRUE(user.WaitFor([&] {
-		return user.Read(picker, [&] { return picker->IsHidden(); });
-	}, "the picker closed by Escape"));
+	EXPECT_TRUE(TakeAsBackground(picker, 5, editor, &taken));
+	EXPECT_TRUE(ClosePicker(picker));
 	ASSERT_TRUE(ClickGadget(editor, [](QVControl* gadget) {
 		return Labelled(gadget, "Cancel");
 	}, "the template editor's Cancel button"));

@@ -17,6 +17,27 @@ protected:
 		BWindow* panel = Dispatcher()->GetPanelPointer('vxLp');
 		return panel != nullptr && Place(panel) >= 0 ? panel : nullptr;
 	}
+
+	// A document made, then the New Document dialog asked for again with
+	// Ctrl+N: the dialog, once it stands in front of the Layers panel
+	// (`layers`) with the keys.
+	QVDocumentCreator* DialogOverTheLayers(BWindow** window, BWindow** layers)
+	{
+		Journey& user = *fJourney;
+		*window = NewDocument();
+		if (*window == nullptr || !user.WindowGone("New Document"))
+			return nullptr;
+		*layers = LayersPanel();
+		EXPECT_NE(nullptr, *layers) << "the Layers panel is not shown";
+		if (*layers == nullptr || !user.Press('n', Journey::kCtrl))
+			return nullptr;
+		auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+		if (dialog == nullptr)
+			return nullptr;
+		EXPECT_TRUE(InFrontWithTheKeys(dialog, *layers,
+			"the New Document dialog over the Layers panel"));
+		return dialog;
+	}
 };
 
 } // namespace
@@ -75,17 +96,11 @@ TEST_F(StackingJourneyTest, FilePanelsAndDialogsStandInFrontOfTheFloatingPanels)
 TEST_F(StackingJourneyTest, TheNewDocumentDialogStandsInFrontOfTheFloatingPanels)
 {
 	Journey& user = *fJourney;
-	BWindow* window = NewDocument();
-	ASSERT_NE(nullptr, window);
-	ASSERT_TRUE(user.WindowGone("New Document"));
-	BWindow* layers = LayersPanel();
-	ASSERT_NE(nullptr, layers) << "the Layers panel is not shown";
-
-	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
-	BWindow* dialog = user.Window("New Document");
+	BWindow* window = nullptr;
+	BWindow* layers = nullptr;
+	BWindow* dialog = DialogOverTheLayers(&window, &layers);
 	ASSERT_NE(nullptr, dialog);
-	ASSERT_TRUE(InFrontWithTheKeys(dialog, layers,
-		"the New Document dialog over the Layers panel"));
+	ASSERT_FALSE(HasFailure());
 
 	// A click on the document's canvas, clear of the dialog and the panel,
 	// leaves the dialog in front.
@@ -128,16 +143,11 @@ TEST_F(StackingJourneyTest, TheNewDocumentDialogStandsInFrontOfTheFloatingPanels
 TEST_F(StackingJourneyTest, TheCustomColoursPickerStandsInFrontOfTheNewDocumentDialog)
 {
 	Journey& user = *fJourney;
-	BWindow* window = NewDocument();
-	ASSERT_NE(nullptr, window);
-	ASSERT_TRUE(user.WindowGone("New Document"));
-	BWindow* layers = LayersPanel();
-	ASSERT_NE(nullptr, layers) << "the Layers panel is not shown";
-	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
-	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+	BWindow* window = nullptr;
+	BWindow* layers = nullptr;
+	QVDocumentCreator* dialog = DialogOverTheLayers(&window, &layers);
 	ASSERT_NE(nullptr, dialog);
-	ASSERT_TRUE(InFrontWithTheKeys(dialog, layers,
-		"the New Document dialog over the Layers panel"));
+	ASSERT_FALSE(HasFailure());
 
 	QVColorPicker* picker = OpenPicker(dialog);
 	ASSERT_NE(nullptr, picker);
@@ -165,15 +175,8 @@ TEST_F(StackingJourneyTest, TheCustomColoursPickerStandsInFrontOfTheNewDocumentD
 
 	EXPECT_TRUE(ClickTab(picker, 0));
 	qv_color taken;
-	ASSERT_TRUE(TakePaletteColour(picker, 3, &taken));
-	EXPECT_TRUE(user.WaitFor([&] {
-		return user.Read(dialog, [&] { return dialog->Form().Background(); })
-			== taken;
-	}, "the dialog's background the colour taken"));
-	ASSERT_TRUE(user.Press(B_ESCAPE));
-	EXPECT_TRUE(user.WaitFor([&] {
-		return user.Read(picker, [&] { return picker->IsHidden(); });
-	}, "the picker closed by Escape"));
+	EXPECT_TRUE(TakeAsBackground(picker, 3, dialog, &taken));
+	EXPECT_TRUE(ClosePicker(picker));
 	ASSERT_TRUE(ClickGadget(dialog, [](QVControl* gadget) {
 		return Labelled(gadget, "Cancel");
 	}, "the dialog's Cancel button"));

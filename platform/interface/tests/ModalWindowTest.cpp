@@ -62,6 +62,17 @@ protected:
     return fLog.Entries();
   }
 
+  // The window's place in the display's stacking (-1 when it cannot be
+  // locked).
+  static int64 Stack(BWindow* window) {
+    int64 order = -1;
+    if (window->Lock()) {
+      order = window->_DisplayWindow()->StackOrder();
+      window->Unlock();
+    }
+    return order;
+  }
+
   std::vector<std::string> Reached(const std::string& title) {
     return {title + " down", title + " key k"};
   }
@@ -148,21 +159,13 @@ TEST_F(ModalWindowTest, AFloatingWindowOfAModalWindowsSubsetServesItOverIt)
   EXPECT_TRUE(Poke(palette).empty());
   EXPECT_TRUE(Poke(document).empty());
 
-  auto stack = [](BWindow* window) {
-    int64 order = -1;
-    if (window->Lock()) {
-      order = window->_DisplayWindow()->StackOrder();
-      window->Unlock();
-    }
-    return order;
-  };
   ASSERT_TRUE(dialog->Lock());
   dialog->Activate(true);
   dialog->Unlock();
   ASSERT_TRUE(SyncLooper(picker));
   ASSERT_TRUE(SyncLooper(palette));
-  EXPECT_GT(stack(picker), stack(dialog));
-  EXPECT_LT(stack(palette), stack(dialog));
+  EXPECT_GT(Stack(picker), Stack(dialog));
+  EXPECT_LT(Stack(palette), Stack(dialog));
 
   // Another modal window shown over the dialog blocks the picker too, until
   // the picker serves that window instead; then the dialog under it leaves
@@ -203,14 +206,6 @@ TEST_F(ModalWindowTest, FloatingWindowsStayAboveTheirWindows)
   EXPECT_EQ(tools->AddToSubset(second), B_OK);
   tools->Unlock();
 
-  auto stack = [](BWindow* window) {
-    int64 order = -1;
-    if (window->Lock()) {
-      order = window->_DisplayWindow()->StackOrder();
-      window->Unlock();
-    }
-    return order;
-  };
   // Brings `window` to the front and waits until the floating windows
   // have handled what it asked of them.
   auto activate = [&](BWindow* window) {
@@ -222,28 +217,28 @@ TEST_F(ModalWindowTest, FloatingWindowsStayAboveTheirWindows)
   };
 
   activate(first);
-  EXPECT_GT(stack(palette), stack(first));
-  EXPECT_LT(stack(tools), stack(first));
+  EXPECT_GT(Stack(palette), Stack(first));
+  EXPECT_LT(Stack(tools), Stack(first));
 
   activate(second);
-  EXPECT_GT(stack(palette), stack(second));
-  EXPECT_GT(stack(tools), stack(second));
+  EXPECT_GT(Stack(palette), Stack(second));
+  EXPECT_GT(Stack(tools), Stack(second));
 
   activate(first);
-  EXPECT_GT(stack(palette), stack(first));
-  EXPECT_LT(stack(tools), stack(first));
+  EXPECT_GT(Stack(palette), Stack(first));
+  EXPECT_LT(Stack(tools), Stack(first));
 
   // A window shown later comes up under the palette too.
   BWindow* third = Open("third", B_NORMAL_WINDOW_FEEL);
   ASSERT_TRUE(SyncLooper(palette));
-  EXPECT_GT(stack(palette), stack(third));
+  EXPECT_GT(Stack(palette), Stack(third));
 
   // A hidden palette is left where it is.
   ASSERT_TRUE(palette->Lock());
   palette->Hide();
   palette->Unlock();
   activate(first);
-  EXPECT_LT(stack(palette), stack(first));
+  EXPECT_LT(Stack(palette), Stack(first));
 }
 
 // A window's feel changes while it is shown: a document that becomes a
@@ -255,14 +250,6 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
   BWindow* document = Open("document", B_NORMAL_WINDOW_FEEL);
   BWindow* palette = Open("palette", B_NORMAL_WINDOW_FEEL);
   BWindow* other = Open("other", B_NORMAL_WINDOW_FEEL);
-  auto stack = [](BWindow* window) {
-    int64 order = -1;
-    if (window->Lock()) {
-      order = window->_DisplayWindow()->StackOrder();
-      window->Unlock();
-    }
-    return order;
-  };
   auto activate = [&](BWindow* window) {
     ASSERT_TRUE(window->Lock());
     window->Activate(true);
@@ -270,7 +257,7 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
     ASSERT_TRUE(SyncLooper(palette));
   };
   activate(document);
-  ASSERT_LT(stack(palette), stack(document));
+  ASSERT_LT(Stack(palette), Stack(document));
 
   ASSERT_TRUE(palette->Lock());
   EXPECT_EQ(B_OK, palette->SetFeel(B_FLOATING_APP_WINDOW_FEEL));
@@ -279,9 +266,9 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
   EXPECT_EQ(B_BAD_VALUE, palette->SetFeel(static_cast<window_feel>(42)));
   EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, palette->Feel());
   palette->Unlock();
-  EXPECT_GT(stack(palette), stack(document));
+  EXPECT_GT(Stack(palette), Stack(document));
   activate(other);
-  EXPECT_GT(stack(palette), stack(other));
+  EXPECT_GT(Stack(palette), Stack(other));
 
   // Back to normal: it stays behind the window brought to the front.
   ASSERT_TRUE(palette->Lock());
@@ -295,7 +282,7 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
   EXPECT_EQ(B_OK, palette->SetFeel(B_NORMAL_WINDOW_FEEL));
   palette->Unlock();
   activate(document);
-  EXPECT_LT(stack(palette), stack(document));
+  EXPECT_LT(Stack(palette), Stack(document));
 }
 
 }  // namespace
