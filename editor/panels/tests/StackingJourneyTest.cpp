@@ -18,6 +18,30 @@ protected:
 		return panel != nullptr && Place(panel) >= 0 ? panel : nullptr;
 	}
 
+	// A click on `target` at the screen point `first`, or at `second` when
+	// one of the `covering` windows hides `first`; then the keys waited for
+	// in `target`.
+	::testing::AssertionResult ClickClearOf(BWindow* target, BPoint first,
+		BPoint second, const std::vector<BWindow*>& covering, const char* what)
+	{
+		Journey& user = *fJourney;
+		std::vector<BRect> frames;
+		for (BWindow* window : covering)
+			frames.push_back(user.ScreenFrame(window));
+		auto covered = [&](BPoint point) {
+			return std::any_of(frames.begin(), frames.end(),
+				[&](const BRect& frame) { return frame.Contains(point); });
+		};
+		const BPoint clear = covered(first) ? second : first;
+		if (covered(clear))
+			return ::testing::AssertionFailure() << what << " is covered";
+		::testing::AssertionResult clicked = user.ClickAt(clear);
+		if (!clicked)
+			return clicked;
+		return user.WaitFor([&] { return user.Focused() == target; },
+			std::string(what) + " with the keys");
+	}
+
 	// A document made, then the New Document dialog asked for again with
 	// Ctrl+N: the dialog, once it stands in front of the Layers panel
 	// (`layers`) with the keys.
@@ -62,13 +86,8 @@ TEST_F(StackingJourneyTest, FilePanelsAndDialogsStandInFrontOfTheFloatingPanels)
 	// A click on the document's canvas, clear of the panel.
 	const BRect panel = user.ScreenFrame(open);
 	const BRect document = user.ScreenFrame(window);
-	BPoint clear(document.left + 10, document.bottom - 30);
-	if (panel.Contains(clear))
-		clear = BPoint(document.right - 10, document.bottom - 30);
-	ASSERT_FALSE(panel.Contains(clear)) << "the panel covers the document";
-	ASSERT_TRUE(user.ClickAt(clear));
-	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == window; },
-		"the document with the keys"));
+	ASSERT_TRUE(ClickClearOf(window, BPoint(document.left + 10, document.bottom - 30),
+		BPoint(document.right - 10, document.bottom - 30), {open}, "the document"));
 	EXPECT_GT(Place(open), Place(layers)) << "the Layers panel came over the Open panel";
 	// Back in the panel (its bottom left corner, clear of its gadgets),
 	// Escape closes it.
@@ -104,17 +123,10 @@ TEST_F(StackingJourneyTest, TheNewDocumentDialogStandsInFrontOfTheFloatingPanels
 
 	// A click on the document's canvas, clear of the dialog and the panel,
 	// leaves the dialog in front.
-	const BRect shown = user.ScreenFrame(dialog);
-	const BRect panel = user.ScreenFrame(layers);
 	const BRect document = user.ScreenFrame(window);
-	BPoint clear(document.left + 10, document.bottom - 30);
-	if (shown.Contains(clear) || panel.Contains(clear))
-		clear = BPoint(document.right - 10, document.bottom - 30);
-	ASSERT_FALSE(shown.Contains(clear) || panel.Contains(clear))
-		<< "the dialog and the panel cover the document";
-	ASSERT_TRUE(user.ClickAt(clear));
-	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == window; },
-		"the document with the keys"));
+	ASSERT_TRUE(ClickClearOf(window, BPoint(document.left + 10, document.bottom - 30),
+		BPoint(document.right - 10, document.bottom - 30), {dialog, layers},
+		"the document"));
 	EXPECT_GT(Place(dialog), Place(layers))
 		<< "the Layers panel came over the New Document dialog";
 
@@ -160,14 +172,8 @@ TEST_F(StackingJourneyTest, TheCustomColoursPickerStandsInFrontOfTheNewDocumentD
 	// A click on the dialog, clear of the picker, gives the dialog the keys
 	// and leaves the picker in front of it.
 	const BRect shown = user.ScreenFrame(dialog);
-	const BRect floating = user.ScreenFrame(picker);
-	BPoint clear(shown.left + 4, shown.bottom - 4);
-	if (floating.Contains(clear))
-		clear = BPoint(shown.right - 4, shown.bottom - 4);
-	ASSERT_FALSE(floating.Contains(clear)) << "the picker covers the dialog";
-	ASSERT_TRUE(user.ClickAt(clear));
-	ASSERT_TRUE(user.WaitFor([&] { return user.Focused() == dialog; },
-		"the dialog with the keys"));
+	ASSERT_TRUE(ClickClearOf(dialog, BPoint(shown.left + 4, shown.bottom - 4),
+		BPoint(shown.right - 4, shown.bottom - 4), {picker}, "the dialog"));
 	EXPECT_GT(Place(picker), Place(dialog))
 		<< "the dialog came over the picker";
 	EXPECT_GT(Place(dialog), Place(layers))
