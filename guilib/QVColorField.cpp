@@ -4,7 +4,9 @@
 
 #include <mutex>
 
+#include "Looper.h"
 #include "Message.h"
+#include "OS.h"
 #include "QVColorPicker.h"
 #include "QVDataRegistry.h"
 #include "QVDataSubscriber.h"
@@ -214,7 +216,10 @@ QVColorPicker* QVColorField::ColorPicker()
 void QVColorField::ShowColorPicker(const QVRect<int32>* beside)
 {
   QVColorPicker* picker = ColorPicker();
+  // Opened by a gadget, from the thread of the gadget's window.
+  BWindow* opener = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
   if (!picker->Lock()) return;
+  picker->OpenedFrom(opener);
   if (picker->IsHidden()) {
     if (beside != nullptr) qv_place_beside(picker, *beside);
     picker->Show();

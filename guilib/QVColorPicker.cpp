@@ -284,6 +284,38 @@ bool QVColorPicker::QuitRequested()
   return false;
 }
 
+void QVColorPicker::OpenedFrom(BWindow* opener)
+{
+  const window_feel feel = opener == nullptr ? B_NORMAL_WINDOW_FEEL : opener->Feel();
+  const bool modal = opener != this && (feel == B_MODAL_APP_WINDOW_FEEL ||
+                                        feel == B_MODAL_SUBSET_WINDOW_FEEL ||
+                                        feel == B_MODAL_ALL_WINDOW_FEEL);
+  const BMessenger served = modal ? BMessenger(opener) : BMessenger();
+  if (served == fServedModal && Feel() == (modal ? B_FLOATING_SUBSET_WINDOW_FEEL
+                                                 : B_FLOATING_APP_WINDOW_FEEL))
+    return;
+  // Back to the program's floating feel first, which drops the subset of
+  // a modal window served before.
+  SetFeel(B_FLOATING_APP_WINDOW_FEEL);
+  if (modal) {
+    SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL);
+    AddToSubset(opener);
+  }
+  // The colour set panels the picker opens serve the same window, over it;
+  // otherwise they float over every program's windows.
+  for (QVFilePanel* panel : {fSavePanel, fLoadPanel}) {
+    BWindow* window = panel != nullptr ? panel->Window() : nullptr;
+    if (window == nullptr || !window->Lock()) continue;
+    window->SetFeel(B_FLOATING_ALL_WINDOW_FEEL);
+    if (modal) {
+      window->SetFeel(B_FLOATING_SUBSET_WINDOW_FEEL);
+      window->AddToSubset(opener);
+    }
+    window->Unlock();
+  }
+  fServedModal = served;
+}
+
 void QVColorPicker::SetCommandKeyHandler(CommandKeyHandler handler)
 {
   gCommandKeyHandler.store(handler);

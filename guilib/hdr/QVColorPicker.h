@@ -97,6 +97,14 @@ public:
   using CommandKeyHandler = bool (*)(BWindow* window, BMessage* key);
   static void SetCommandKeyHandler(CommandKeyHandler handler);
 
+  // The picker is opened from `opener` (the caller holds the picker's lock).
+  // A modal window keeps the program's floating windows blocked and behind
+  // it, so the picker opened from one floats over that window alone, as a
+  // window of its subset, and takes its clicks, and so do its colour set
+  // panels; opened from any other window it floats over the whole program
+  // again.
+  void OpenedFrom(BWindow* opener);
+
 private:
   void BuildPages();
   // Sets the colour on the nine channel gadgets except `except`.
@@ -127,6 +135,8 @@ private:
   QVTabGroup* fTabGroup = nullptr;
   QVCheckBox* fWebSafeBox = nullptr;
   qv_color fColor;
+  // The modal window the picker floats over, when it serves one.
+  BMessenger fServedModal;
 };
 
 // The program's shared colour picker, made on first need (see

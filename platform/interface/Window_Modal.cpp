@@ -48,6 +48,13 @@ bool IsSubsetFeel(window_feel feel) {
   return feel == B_MODAL_SUBSET_WINDOW_FEEL || feel == B_FLOATING_SUBSET_WINDOW_FEEL;
 }
 
+// Whether `member` is in the subset of the window `subset`; under gModalLock.
+bool InSubset(int32 subset, int32 member) {
+  auto it = gSubsets.find(subset);
+  return it != gSubsets.end() &&
+         std::find(it->second.begin(), it->second.end(), member) != it->second.end();
+}
+
 }  // namespace
 
 status_t BWindow::AddToSubset(BWindow* window) {
@@ -128,36 +135,38 @@ bool BWindow::IsBlockedByModal() const {
   std::lock_guard<std::mutex> guard(gModalLock);
   const int32 token = _Token();
   // A shown modal window is blocked only by modal windows shown after it.
+  // A floating subset window that holds a modal window in its subset
+  // floats over it and serves it (a colour picker that a dialog opened for
+  // one of its fields): it lies with that window, which leaves it usable,
+  // as do the modal windows shown before it.
+  const bool serves = fFeel == B_FLOATING_SUBSET_WINDOW_FEEL;
   int64 ownOrder = -1;
   for (const ShownModal& m : gShownModals)
-    if (m.token == token) ownOrder = m.order;
+    if (m.token == token || (serves && InSubset(token, m.token)))
+      ownOrder = std::max(ownOrder, m.order);
   for (const ShownModal& m : gShownModals) {
     if (m.token == token || m.order < ownOrder) continue;
-    bool covers = m.feel != B_MODAL_SUBSET_WINDOW_FEEL;
-    if (!covers) {
-      auto it = gSubsets.find(m.token);
-      covers = it != gSubsets.end() &&
-               std::find(it->second.begin(), it->second.end(), token) != it->second.end();
-    }
+    if (serves && InSubset(token, m.token)) continue;
+    const bool covers = m.feel != B_MODAL_SUBSET_WINDOW_FEEL || InSubset(m.token, token);
     if (covers) return true;
   }
   return false;
 }
 
 void BWindow::RaiseFloaters() {
-  if (IsFloatingFeel(fFeel) || IsModalFeel(fFeel)) return;
+  if (IsFloatingFeel(fFeel)) return;
+  // A modal window stands over the program's floating windows; only those
+  // whose subset holds it float over it.
+  const bool modal = IsModalFeel(fFeel);
   std::vector<BMessenger> raise;
   {
     std::lock_guard<std::mutex> guard(gModalLock);
     const int32 token = _Token();
     for (const ShownFloater& floater : gShownFloaters) {
-      bool over = floater.feel != B_FLOATING_SUBSET_WINDOW_FEEL;
-      if (!over) {
-        auto it = gSubsets.find(floater.token);
-        over = it != gSubsets.end() &&
-               std::find(it->second.begin(), it->second.end(), token) != it->second.end();
-      }
-      if (over) raise.push_back(floater.messenger);
+      const bool subset = floater.feel == B_FLOATING_SUBSET_WINDOW_FEEL;
+      if (modal ? subset && InSubset(floater.token, token)
+                : !subset || InSubset(floater.token, token))
+        raise.push_back(floater.messenger);
     }
   }
   // Posted, not done here: each floating window talks to its display

@@ -87,9 +87,10 @@ protected:
 	}
 
 	// Clicks the middle of a gadget of the toolkit, found in `window` by
-	// `match`.
+	// `match` (twice for a double click when `clicks` is 2).
 	::testing::AssertionResult ClickGadget(BWindow* window,
-		const std::function<bool(QVControl*)>& match, const char* what)
+		const std::function<bool(QVControl*)>& match, const char* what,
+		int32 clicks = 1)
 	{
 		QVContainer* container = nullptr;
 		BPoint middle;
@@ -110,7 +111,8 @@ protected:
 		});
 		if (container == nullptr)
 			return ::testing::AssertionFailure() << "no " << what;
-		return fJourney->Click(container, middle);
+		return clicks == 2 ? fJourney->DoubleClick(container, middle)
+			: fJourney->Click(container, middle);
 	}
 
 	// Leaves a picture on the clipboard, as another program that copied it

@@ -1,8 +1,9 @@
 // The editor's pop-ups as a person uses them: the New Document dialog's
 // template list opens on a click and stays open until a label is clicked,
-// and the Open panel's path menu, open when Escape is pressed, closes
-// before the panel does and never stays on screen without it.
-#include "EditorJourney.h"
+// the colour picker its Custom colour opens takes clicks over it, and the
+// Open panel's path menu, open when Escape is pressed, closes before the
+// panel does and never stays on screen without it.
+#include "DialogPickerJourney.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-class PopUpJourneyTest : public EditorJourney {};
+class PopUpJourneyTest : public DialogPickerJourney<EditorJourney> {};
 
 } // namespace
 
@@ -50,6 +51,67 @@ TEST_F(PopUpJourneyTest, TheTemplateListOpensOnAClickAndAClickChooses)
 	ASSERT_TRUE(user.WindowGone("QVCycle_CycleWindow"));
 	EXPECT_EQ(next, user.Read(dialog, [&] { return templates->CurrentSelection(); }));
 	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
+}
+
+
+// The picker opened by a double click on the dialog's Custom colour takes
+// its clicks while the dialog is shown: a tab shows its page, a palette
+// colour taken becomes the dialog's custom background, and the save panel
+// of its colour sets can be cancelled. The modal dialog blocked the picker
+// and its panels as it blocks the floating panels.
+TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
+{
+	Journey& user = *fJourney;
+	auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+	ASSERT_NE(nullptr, dialog);
+	const qv_color before = user.Read(dialog,
+		[&] { return dialog->Form().colorField->Color(); });
+	QVColorPicker* picker = OpenPicker(dialog);
+	ASSERT_NE(nullptr, picker);
+
+	const int32 page = user.Read(picker,
+		[&] { return picker->TabGroup()->CurrentSelection(); });
+	EXPECT_TRUE(ClickTab(picker, page == 4 ? 5 : 4));
+	EXPECT_TRUE(ClickTab(picker, 0));
+	qv_color taken;
+	EXPECT_TRUE(TakeAsBackground(picker, 3, dialog, &taken));
+	EXPECT_FALSE(taken == before) << "the palette's colour is the field's own";
+	EXPECT_TRUE(user.Read(dialog,
+		[&] { return dialog->Form().custom->Value() != 0; }))
+		<< "the Custom background is not chosen";
+	// So does the save panel of its colour sets.
+	EXPECT_TRUE(CancelSaveSetPanel(picker));
+
+	ASSERT_TRUE(ClickTab(picker, 1));
+	EXPECT_TRUE(ClosePicker(picker));
+	EXPECT_FALSE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
+}
+
+
+// The template editor the dialog opens is modal over the dialog; the picker
+// of its own Custom colour takes its clicks over both.
+TEST_F(PopUpJourneyTest, ThePickerOfTheTemplateEditorsCustomColourTakesClicks)
+{
+	Journey& user = *fJourney;
+	BWindow* dialog = user.Window("New Document");
+	ASSERT_NE(nullptr, dialog);
+	ASSERT_TRUE(ClickGadget(dialog, [](QVControl* gadget) {
+		return Labelled(gadget, "New Template\xE2\x80\xA6");
+	}, "New Template button"));
+	auto* editor = dynamic_cast<QVTemplateEditorWindow*>(user.Window("New Template"));
+	ASSERT_NE(nullptr, editor);
+	QVColorPicker* picker = OpenPicker(editor);
+	ASSERT_NE(nullptr, picker);
+
+	EXPECT_TRUE(ClickTab(picker, 4));
+	EXPECT_TRUE(ClickTab(picker, 0));
+	qv_color taken;
+	EXPECT_TRUE(TakeAsBackground(picker, 5, editor, &taken));
+	EXPECT_TRUE(ClosePicker(picker));
+	ASSERT_TRUE(ClickGadget(editor, [](QVControl* gadget) {
+		return Labelled(gadget, "Cancel");
+	}, "the template editor's Cancel button"));
+	ASSERT_TRUE(user.WindowGone("New Template"));
 }
 
 

@@ -62,6 +62,17 @@ protected:
     return fLog.Entries();
   }
 
+  // The window's place in the display's stacking (-1 when it cannot be
+  // locked).
+  static int64 Stack(BWindow* window) {
+    int64 order = -1;
+    if (window->Lock()) {
+      order = window->_DisplayWindow()->StackOrder();
+      window->Unlock();
+    }
+    return order;
+  }
+
   std::vector<std::string> Reached(const std::string& title) {
     return {title + " down", title + " key k"};
   }
@@ -129,6 +140,59 @@ TEST_F(ModalWindowTest, TheModalWindowShownLastIsTheOneThatTakesInput)
   EXPECT_EQ(Poke(dialog), Reached("dialog"));
 }
 
+// A window that a modal dialog opens for its own use (a colour picker) is a
+// floating window of the dialog's subset: the dialog leaves it usable and
+// raises it over itself when it comes to the front, while the program's
+// other floating windows stay blocked and behind the dialog.
+TEST_F(ModalWindowTest, AFloatingWindowOfAModalWindowsSubsetServesItOverIt)
+{
+  BWindow* document = Open("document", B_NORMAL_WINDOW_FEEL);
+  BWindow* palette = Open("palette", B_FLOATING_APP_WINDOW_FEEL);
+  BWindow* picker = Open("picker", B_FLOATING_SUBSET_WINDOW_FEEL);
+  BWindow* dialog = Open("dialog", B_MODAL_APP_WINDOW_FEEL);
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->AddToSubset(dialog));
+  picker->Unlock();
+
+  EXPECT_EQ(Poke(picker), Reached("picker"));
+  EXPECT_EQ(Poke(dialog), Reached("dialog"));
+  EXPECT_TRUE(Poke(palette).empty());
+  EXPECT_TRUE(Poke(document).empty());
+
+  ASSERT_TRUE(dialog->Lock());
+  dialog->Activate(true);
+  dialog->Unlock();
+  ASSERT_TRUE(SyncLooper(picker));
+  ASSERT_TRUE(SyncLooper(palette));
+  EXPECT_GT(Stack(picker), Stack(dialog));
+  EXPECT_LT(Stack(palette), Stack(dialog));
+
+  // Another modal window shown over the dialog blocks the picker too, until
+  // the picker serves that window instead; then the dialog under it leaves
+  // the picker usable.
+  BWindow* question = Open("question", B_MODAL_APP_WINDOW_FEEL);
+  EXPECT_TRUE(Poke(picker).empty());
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->RemoveFromSubset(dialog));
+  EXPECT_EQ(B_OK, picker->AddToSubset(question));
+  picker->Unlock();
+  EXPECT_EQ(Poke(picker), Reached("picker"));
+  EXPECT_TRUE(Poke(dialog).empty());
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->RemoveFromSubset(question));
+  EXPECT_EQ(B_OK, picker->AddToSubset(dialog));
+  picker->Unlock();
+  question->Lock();
+  question->Quit();
+  fWindows.pop_back();
+  EXPECT_EQ(Poke(picker), Reached("picker"));
+  // Out of the dialog's subset, the picker is blocked like the palette.
+  ASSERT_TRUE(picker->Lock());
+  EXPECT_EQ(B_OK, picker->RemoveFromSubset(dialog));
+  picker->Unlock();
+  EXPECT_TRUE(Poke(picker).empty());
+}
+
 // Floating windows on the headless display's stacking: raised over every
 // window of the program that comes to the front (app feel) or over the
 // windows of their subset only (subset feel); hidden, they stay behind.
@@ -142,14 +206,6 @@ TEST_F(ModalWindowTest, FloatingWindowsStayAboveTheirWindows)
   EXPECT_EQ(tools->AddToSubset(second), B_OK);
   tools->Unlock();
 
-  auto stack = [](BWindow* window) {
-    int64 order = -1;
-    if (window->Lock()) {
-      order = window->_DisplayWindow()->StackOrder();
-      window->Unlock();
-    }
-    return order;
-  };
   // Brings `window` to the front and waits until the floating windows
   // have handled what it asked of them.
   auto activate = [&](BWindow* window) {
@@ -161,28 +217,28 @@ TEST_F(ModalWindowTest, FloatingWindowsStayAboveTheirWindows)
   };
 
   activate(first);
-  EXPECT_GT(stack(palette), stack(first));
-  EXPECT_LT(stack(tools), stack(first));
+  EXPECT_GT(Stack(palette), Stack(first));
+  EXPECT_LT(Stack(tools), Stack(first));
 
   activate(second);
-  EXPECT_GT(stack(palette), stack(second));
-  EXPECT_GT(stack(tools), stack(second));
+  EXPECT_GT(Stack(palette), Stack(second));
+  EXPECT_GT(Stack(tools), Stack(second));
 
   activate(first);
-  EXPECT_GT(stack(palette), stack(first));
-  EXPECT_LT(stack(tools), stack(first));
+  EXPECT_GT(Stack(palette), Stack(first));
+  EXPECT_LT(Stack(tools), Stack(first));
 
   // A window shown later comes up under the palette too.
   BWindow* third = Open("third", B_NORMAL_WINDOW_FEEL);
   ASSERT_TRUE(SyncLooper(palette));
-  EXPECT_GT(stack(palette), stack(third));
+  EXPECT_GT(Stack(palette), Stack(third));
 
   // A hidden palette is left where it is.
   ASSERT_TRUE(palette->Lock());
   palette->Hide();
   palette->Unlock();
   activate(first);
-  EXPECT_LT(stack(palette), stack(first));
+  EXPECT_LT(Stack(palette), Stack(first));
 }
 
 // A window's feel changes while it is shown: a document that becomes a
@@ -194,14 +250,6 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
   BWindow* document = Open("document", B_NORMAL_WINDOW_FEEL);
   BWindow* palette = Open("palette", B_NORMAL_WINDOW_FEEL);
   BWindow* other = Open("other", B_NORMAL_WINDOW_FEEL);
-  auto stack = [](BWindow* window) {
-    int64 order = -1;
-    if (window->Lock()) {
-      order = window->_DisplayWindow()->StackOrder();
-      window->Unlock();
-    }
-    return order;
-  };
   auto activate = [&](BWindow* window) {
     ASSERT_TRUE(window->Lock());
     window->Activate(true);
@@ -209,7 +257,7 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
     ASSERT_TRUE(SyncLooper(palette));
   };
   activate(document);
-  ASSERT_LT(stack(palette), stack(document));
+  ASSERT_LT(Stack(palette), Stack(document));
 
   ASSERT_TRUE(palette->Lock());
   EXPECT_EQ(B_OK, palette->SetFeel(B_FLOATING_APP_WINDOW_FEEL));
@@ -218,9 +266,9 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
   EXPECT_EQ(B_BAD_VALUE, palette->SetFeel(static_cast<window_feel>(42)));
   EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, palette->Feel());
   palette->Unlock();
-  EXPECT_GT(stack(palette), stack(document));
+  EXPECT_GT(Stack(palette), Stack(document));
   activate(other);
-  EXPECT_GT(stack(palette), stack(other));
+  EXPECT_GT(Stack(palette), Stack(other));
 
   // Back to normal: it stays behind the window brought to the front.
   ASSERT_TRUE(palette->Lock());
@@ -234,7 +282,7 @@ TEST_F(ModalWindowTest, SetFeelTakesEffectAtOnce)
   EXPECT_EQ(B_OK, palette->SetFeel(B_NORMAL_WINDOW_FEEL));
   palette->Unlock();
   activate(document);
-  EXPECT_LT(stack(palette), stack(document));
+  EXPECT_LT(Stack(palette), Stack(document));
 }
 
 }  // namespace
