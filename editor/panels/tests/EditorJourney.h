@@ -380,14 +380,22 @@ protected:
 	}
 
 	// The layer tree's archive of the document opened `index`-th, without
-	// the layers' selected flags.
+	// the layers' selected flags. It is read under the tree's hierarchy
+	// lock, as the panels' threads write it (a fill change frees the
+	// gradients it no longer uses), taken inside the window's lock as the
+	// document window's own thread takes the two.
 	std::vector<uint8_t> TreeArchive(BWindow* window, int32 index = 0)
 	{
 		return fJourney->Read(window, [&] {
 			QVLayerDocument* document = DocumentAt(index);
-			return document != nullptr
-				? tree_archive(document->ViewerLayer(), false)
-				: std::vector<uint8_t>();
+			QVViewerLayer* viewer = document != nullptr ? document->ViewerLayer() : nullptr;
+			if (viewer == nullptr)
+				return std::vector<uint8_t>();
+			const bool locked = viewer->LockHirarchy();
+			std::vector<uint8_t> archive = tree_archive(viewer, false);
+			if (locked)
+				viewer->UnlockHirarchy();
+			return archive;
 		});
 	}
 
