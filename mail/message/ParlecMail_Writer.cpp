@@ -210,9 +210,9 @@ bool MessagePartBytes(const char* path, std::string* bytes, const char** encodin
 
 // The message's text on its way into the output file: the pieces the writer
 // makes (header, part headers, bodies, encoded enclosures) are written in
-// the order they come, through one buffer of kOutputChunk bytes, and a body
-// larger than that goes from its own block straight to the file; nothing
-// holds the whole message. The wire copy has the "." that begins a line
+// the order they come, through one buffer of kOutputChunk bytes, and a
+// piece larger than that (a long body of the local copy) goes from its own
+// block straight to the file; nothing holds the whole message. The wire copy has the "." that begins a line
 // doubled on the way: only the first byte of the text and the byte after
 // each LF can begin one.
 class MessageOutput : public BPositionIO {
