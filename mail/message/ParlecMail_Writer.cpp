@@ -526,10 +526,10 @@ bool ParlecMail::IsMessagePart(int32 index, int32 kind)
          MessagePartBytes(path.Text(), &bytes, &encoding);
 }
 
-void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
+bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
 {
   if (out == nullptr || fError != B_OK)
-    return;
+    return false;
   bool own = SameFile(out, fFile);
 
   // 1. The text parts, the account, the enclosures.
@@ -788,7 +788,7 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
 
   // 5. The rest of the text; the wire copy has had every line that begins
   // with a dot stuffed, exactly once.
-  body.Finish();
+  bool whole = body.Finish();
   if (own)
     set_header(header_length);
   fParts.MakeEmpty(true);
@@ -796,4 +796,5 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   out->GetSize(&size);
   if (liste_hierarchique != nullptr)
     liste_hierarchique->update_cache_size(fRef, (int64)size);
+  return whole;
 }

@@ -125,6 +125,21 @@ TEST_F(MimeWriterTest, ALargeTextIsWrittenWholeWithItsDotsStuffedOnce)
   EXPECT_TRUE(wire.substr(body + 4) == with_crlf(text, true));
 }
 
+// A text that does not reach its file (here one that takes no writes, as a
+// full disk would leave it short) is answered as such, so that nobody sends
+// it as the message; one that does is answered whole.
+TEST_F(MimeWriterTest, AWireCopyThatIsNotWrittenIsAnsweredAsSuch)
+{
+  auto mail = Composed("Hi\n");
+  Local(mail.get());
+  std::string path = Write("unwritable.eml", "");
+  BFile unwritable(path.c_str(), B_READ_ONLY);
+  EXPECT_FALSE(mail->creer_MIME(&unwritable, true));
+  BFile out(Path("wire.eml").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+  EXPECT_TRUE(mail->creer_MIME(&out, true));
+  EXPECT_NE(std::string::npos, Read(Path("wire.eml")).find("\r\n\r\nHi\r\n"));
+}
+
 TEST_F(MimeWriterTest, AnHtmlPartIsSentAsItIsWritten)
 {
   // The reader shows the text of a page; the copy that is sent keeps its
