@@ -342,12 +342,15 @@ ParlecDataCache* ParlecHierarchieList::FindRecord(entry_ref* ref, const char* /*
 }
 
 template <typename Change>
-bool ParlecHierarchieList::Update(entry_ref* ref, const char* operation, Change change)
+bool ParlecHierarchieList::Update(entry_ref* ref, const char* /*operation*/, Change change)
 {
   BAutolock lock(Locker());
+  // The folder is found once: finding it looks the file up on the disk.
   FolderData* folder = mail_folder(ref);
-  BAutolock records(folder != nullptr ? folder->Locker() : nullptr);
-  ParlecDataCache* record = FindRecord(ref, operation);
+  if (folder == nullptr)
+    return false;
+  BAutolock records(folder->Locker());
+  ParlecDataCache* record = folder->recherche_cache(ref);
   if (record == nullptr)
     return false;
   change(record);

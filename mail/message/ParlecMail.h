@@ -320,7 +320,9 @@ public:
   void remove_mail_enclosures(int32 index);
 
   // MIME writer.
-  void creer_MIME(BFile* out, bool with_enclosures);
+  // Writes the message's text into out; answers whether all of it reached
+  // the file (a full disk leaves it short).
+  bool creer_MIME(BFile* out, bool with_enclosures);
   int32 encode_enclosure(BPositionIO* out, int32 index, int32 kind);
   // Whether the enclosure goes as a message/rfc822 part of its own bytes.
   bool IsMessagePart(int32 index, int32 kind);

@@ -98,9 +98,10 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
     length = size - begin;
   if (length < 0)
     length = 0;
-  std::string bytes((size_t)length, '\0');
-  ssize_t read = length > 0 ? fFile->ReadAt(begin, &bytes[0], (size_t)length) : 0;
-  text->Set(bytes.data(), read > 0 ? (uint32)read : 0);
+  // Read straight into the text's own block.
+  char* block = new char[(size_t)length + 1];
+  ssize_t read = length > 0 ? fFile->ReadAt(begin, block, (size_t)length) : 0;
+  text->Adopt(block, read > 0 ? (uint32)read : 0);
   uint32 used = *charset;
   if (used == 'deft')
     used = preferences != nullptr ? (uint32)preferences->text_charset : 'iso1';

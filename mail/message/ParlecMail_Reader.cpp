@@ -1,8 +1,8 @@
 // The MIME reader: cuts a message file into its header and its leaf parts
 // (nested multiparts included), reads the header lines into the message's
 // attributes and parse-cache fields, and stores the part descriptors in the
-// parse cache. The walker works on a private copy of the file and only ever
-// reads inside it.
+// parse cache. The walker works on the bytes read from the file, which it
+// never changes, and only ever reads inside them.
 #include <memory>
 #include <strings.h>
 
@@ -297,12 +297,9 @@ void ParlecMail::parse()
   }
   fParts.MakeEmpty(true);
   size_t length = text.Length();
-  // Made at its final size: growing a copy of a large message by its
-  // closing NUL would move it all once more.
-  std::vector<char> copy(length + 1);
-  memcpy(copy.data(), text.Text(), length);
-  copy[length] = 0;
-  const char* data = copy.data();
+  // The file's bytes are read where they were read into, with their
+  // closing NUL: the reader only looks at them.
+  const char* data = text.Text();
   if (header < 0) {
     // A message never read line by line: its header ends at its first
     // empty line.
@@ -331,7 +328,8 @@ void ParlecMail::parse()
   }
   if (mime) {
     bool lf_only = FindNoCase(data, length, "\r\n") < 0;
-    parse_mail(copy.data(), copy.data(), (int64)length, nullptr, nullptr, lf_only);
+    char* bytes = const_cast<char*>(data);
+    parse_mail(bytes, bytes, (int64)length, nullptr, nullptr, lf_only);
   } else {
     // The text ends before the file's last line end, whichever it is.
     int32 end = (int32)length - LineEndBefore(data, data + length);

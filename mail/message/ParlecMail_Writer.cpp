@@ -208,25 +208,106 @@ bool MessagePartBytes(const char* path, std::string* bytes, const char** encodin
   return true;
 }
 
-// Doubles the "." that begins a line.
-void StuffDots(std::string* text)
-{
-  // Only the first byte of the text and the byte after each LF can start
-  // a line: the runs between are copied whole.
-  const std::string& in = *text;
-  std::string out;
-  out.reserve(in.size() + in.size() / 64 + 4);
-  size_t start = 0;
-  while (start < in.size()) {
-    if (in[start] == '.')
-      out += '.';
-    size_t feed = in.find('\n', start);
-    size_t next = feed == std::string::npos ? in.size() : feed + 1;
-    out.append(in, start, next - start);
-    start = next;
+// The message's text on its way into the output file: the pieces the writer
+// makes (header, part headers, bodies, encoded enclosures) are written in
+// the order they come, through one buffer of kOutputChunk bytes, and a
+// piece larger than that (a long body of the local copy) goes from its own
+// block straight to the file; nothing holds the whole message. The wire copy has the "." that begins a line
+// doubled on the way: only the first byte of the text and the byte after
+// each LF can begin one.
+class MessageOutput : public BPositionIO {
+public:
+  MessageOutput(BPositionIO* file, bool stuff_dots) : fFile(file), fStuffDots(stuff_dots)
+  {
+    fBuffer.reserve(kOutputChunk);
   }
-  text->swap(out);
-}
+
+  // Writes what is still buffered; answers whether every byte reached the
+  // file.
+  bool Finish()
+  {
+    Flush();
+    return fError == B_OK;
+  }
+
+  ssize_t Write(const void* buffer, size_t size) override
+  {
+    const char* bytes = static_cast<const char*>(buffer);
+    size_t start = 0;
+    while (fStuffDots && start < size) {
+      if (fLineStart && bytes[start] == '.')
+        Emit(".", 1);
+      const char* feed = static_cast<const char*>(memchr(bytes + start, '\n', size - start));
+      size_t next = feed == nullptr ? size : (size_t)(feed - bytes) + 1;
+      Emit(bytes + start, next - start);
+      fLineStart = feed != nullptr;
+      start = next;
+    }
+    if (!fStuffDots)
+      Emit(bytes, size);
+    fPosition += (off_t)size;
+    return fError == B_OK ? (ssize_t)size : (ssize_t)fError;
+  }
+
+  // The text is made front to back: only a write at its end is taken.
+  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+  {
+    if (position != fPosition)
+      return B_NOT_ALLOWED;
+    return Write(buffer, size);
+  }
+
+  ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
+  off_t Seek(off_t position, uint32 mode) override
+  {
+    return (mode == SEEK_SET && position == fPosition) || (mode != SEEK_SET && position == 0)
+               ? fPosition
+               : (off_t)B_NOT_ALLOWED;
+  }
+  off_t Position() const override { return fPosition; }
+
+private:
+  static const size_t kOutputChunk = 256 * 1024;
+
+  void Emit(const char* bytes, size_t size)
+  {
+    if (fBuffer.size() + size <= kOutputChunk) {
+      fBuffer.append(bytes, size);
+      return;
+    }
+    Flush();
+    if (size < kOutputChunk)
+      fBuffer.append(bytes, size);
+    else
+      Put(bytes, size);
+  }
+
+  void Flush()
+  {
+    Put(fBuffer.data(), fBuffer.size());
+    fBuffer.clear();
+  }
+
+  void Put(const char* bytes, size_t size)
+  {
+    if (size == 0 || fError != B_OK)
+      return;
+    ssize_t done = fFile->WriteAt(fWritten, bytes, size);
+    if (done < 0 || (size_t)done != size)
+      fError = done < 0 ? (status_t)done : B_DEVICE_FULL;
+    else
+      fWritten += (off_t)size;
+  }
+
+  BPositionIO* fFile;
+  bool fStuffDots;
+  bool fLineStart = true;
+  std::string fBuffer;
+  // The bytes taken (before any dot was doubled), and those in the file.
+  off_t fPosition = 0;
+  off_t fWritten = 0;
+  status_t fError = B_OK;
+};
 
 // The optional header lines: CR LF line ends, no empty line (which would end
 // the header early), a CR LF after the last.
@@ -445,10 +526,10 @@ bool ParlecMail::IsMessagePart(int32 index, int32 kind)
          MessagePartBytes(path.Text(), &bytes, &encoding);
 }
 
-void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
+bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
 {
   if (out == nullptr || fError != B_OK)
-    return;
+    return false;
   bool own = SameFile(out, fFile);
 
   // 1. The text parts, the account, the enclosures.
@@ -496,12 +577,19 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   // 2. The text parts are made ready first, so that the header names the
   // encoding their final text (signature and wrapping included) needs.
   int32 enriched = with_enclosures ? is_enriched_text() : -1;
-  std::vector<std::string> bodies((size_t)texts);
+  // Each text goes from its part into its body without a copy: the parts
+  // are dropped once the message is written.
+  std::vector<String> bodies((size_t)texts);
+  std::vector<bool> has_text((size_t)texts, false);
   for (int32 i = 0; i < texts; i++) {
     ParlecMailBloc* bloc = fParts.Bloc(i);
     if (bloc->data == nullptr || bloc->kind == kParlecEnclosureBloc)
       continue;
-    String text(bloc->data, (uint32)bloc->data_length);
+    has_text[(size_t)i] = true;
+    String text;
+    text.Adopt(bloc->data, (uint32)bloc->data_length);
+    bloc->data = nullptr;
+    bloc->data_length = 0;
     if (with_enclosures) {
       if (enriched >= 0 && send_format == 1)
         text.strip_enriched_text();
@@ -532,7 +620,7 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
       code = CODING_8_BITS;
     bloc->encoding = code;
     bloc->charset = used_charset;
-    bodies[(size_t)i].assign(text.Text(), text.Length());
+    bodies[(size_t)i] = std::move(text);
   }
 
   // 3. The header.
@@ -634,7 +722,10 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   }
   header += "Mime-Version: 1.0\r\n";
 
-  BMallocIO body;
+  // The fields are all read: the file is written from its start.
+  out->SetSize(0);
+  out->Seek(0, SEEK_SET);
+  MessageOutput body(out, !own);
   std::string delimiter;
   bool single_enclosure = written_texts == 0 && enclosures == 1;
   int32 header_length = 0;
@@ -667,17 +758,17 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   // 4. The text parts, then the enclosures.
   for (int32 i = 0; i < texts && !single_enclosure; i++) {
     ParlecMailBloc* bloc = fParts.Bloc(i);
-    if (bloc->data == nullptr || bloc->kind == kParlecEnclosureBloc)
+    if (!has_text[(size_t)i])
       continue;
-    std::string part;
     if (total > 1) {
-      part = delimiter + "\r\nContent-Type: " + bloc->ch_content_type(mode).Text() +
-             "\r\nContent-Transfer-Encoding: " + bloc->ch_encoding().Text() + "\r\n\r\n";
+      std::string part = delimiter + "\r\nContent-Type: " + bloc->ch_content_type(mode).Text() +
+                         "\r\nContent-Transfer-Encoding: " + bloc->ch_encoding().Text() + "\r\n\r\n";
+      body.Write(part.data(), part.size());
     }
-    part += bodies[(size_t)i];
+    const String& text = bodies[(size_t)i];
+    body.Write(text.Text(), text.Length());
     if (total > 1)
-      part += "\r\n";
-    body.Write(part.data(), part.size());
+      body.Write("\r\n", 2);
   }
   if (total > 1) {
     bool last_is_message = false;
@@ -695,17 +786,9 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
     body.Write(closing.data(), closing.size());
   }
 
-  // 5. Written at once; the wire copy has every line that begins with a dot
-  // stuffed, exactly once.
-  std::string bytes(static_cast<const char*>(body.Buffer()) != nullptr
-                        ? static_cast<const char*>(body.Buffer())
-                        : "",
-                    body.BufferLength());
-  if (!own)
-    StuffDots(&bytes);
-  out->SetSize(0);
-  out->Seek(0, SEEK_SET);
-  out->WriteAt(0, bytes.data(), bytes.size());
+  // 5. The rest of the text; the wire copy has had every line that begins
+  // with a dot stuffed, exactly once.
+  bool whole = body.Finish();
   if (own)
     set_header(header_length);
   fParts.MakeEmpty(true);
@@ -713,4 +796,5 @@ void ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   out->GetSize(&size);
   if (liste_hierarchique != nullptr)
     liste_hierarchique->update_cache_size(fRef, (int64)size);
+  return whole;
 }

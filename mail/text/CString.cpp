@@ -491,8 +491,7 @@ bool String::contient_UTF8_3bytes() const
 {
   for (uint32 i = 0; i < fLength; i += (uint32)utf8_charlength((unsigned char)fText[i])) {
     // ASCII bytes are one character each.
-    while (i < fLength && (unsigned char)fText[i] < 0x80)
-      i++;
+    i += seven_bit_run(fText + i, fLength - i, false);
     if (i >= fLength)
       break;
     unsigned char c = (unsigned char)fText[i];
@@ -527,6 +526,27 @@ int32 String::GlyphWidth(int32 position) const
 }
 
 // Free helpers
+
+uint32 seven_bit_run(const char* text, uint32 length, bool stop_at_nul)
+{
+  const uint64 kHigh = 0x8080808080808080ULL;
+  const uint64 kOnes = 0x0101010101010101ULL;
+  uint32 i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64 word;
+    memcpy(&word, text + i, 8);
+    // A byte of 0 borrows into its high bit when one is taken from each.
+    uint64 nul = stop_at_nul ? (word - kOnes) & ~word & kHigh : 0;
+    if (((word & kHigh) | nul) != 0)
+      break;
+  }
+  for (; i < length; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c >= 0x80 || (stop_at_nul && c == 0))
+      break;
+  }
+  return i;
+}
 
 int32 utf8_charlength(unsigned char lead)
 {

@@ -180,6 +180,10 @@ private:
 
 // Free helpers
 int32 utf8_charlength(unsigned char lead);
+// The number of bytes at the start of text below 0x80 (and, with
+// stop_at_nul, other than NUL); read eight at a time, as the texts it
+// checks are whole message bodies.
+uint32 seven_bit_run(const char* text, uint32 length, bool stop_at_nul);
 int32 utf8_strlen(const char* text, int32 first, int32 last);
 int hex(int c);
 const char* cistrstr(const char* text, const char* needle);

@@ -30,9 +30,11 @@ std::string Filter(const char* text, uint32 length, Keep keep)
 void String::nettoyage_texte()
 {
   // Drops the CR of every CR LF pair; the runs between CRs are copied
-  // whole.
+  // whole, and a text without a CR stays in place.
   const char* t = fText;
   uint32 n = fLength;
+  if (memchr(t, '\r', n) == nullptr)
+    return;
   std::string out;
   out.reserve(n);
   uint32 start = 0;
@@ -511,11 +513,9 @@ uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int3
 {
   const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
   uint32 lineEnd = feed != nullptr ? (uint32)(feed - t) : length;
-  if (lineEnd - lineStart > (uint32)width)
+  if (lineEnd - lineStart > (uint32)width ||
+      seven_bit_run(t + lineStart, lineEnd - lineStart, false) < lineEnd - lineStart)
     return 0;
-  for (uint32 k = lineStart; k < lineEnd; k++)
-    if ((unsigned char)t[k] >= 0x80)
-      return 0;
   return feed != nullptr ? lineEnd + 1 : length;
 }
 

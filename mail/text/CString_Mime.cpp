@@ -201,10 +201,7 @@ bool CharsetLayerConvert(bool toUtf8, uint32 number, const char* text, uint32 le
 
 bool HasHighByte(const char* text, uint32 length)
 {
-  for (uint32 i = 0; i < length; i++)
-    if ((unsigned char)text[i] >= 0x80)
-      return true;
-  return false;
+  return seven_bit_run(text, length, false) < length;
 }
 
 // A text this long or longer, of 7-bit bytes without NUL, is copied as it
@@ -214,14 +211,7 @@ const uint32 kLongText = 4096;
 
 bool SevenBitText(const char* text, uint32 length)
 {
-  if (length < kLongText)
-    return false;
-  for (uint32 i = 0; i < length; i++) {
-    unsigned char c = (unsigned char)text[i];
-    if (c == 0 || c >= 0x80)
-      return false;
-  }
-  return true;
+  return length >= kLongText && seven_bit_run(text, length, true) == length;
 }
 
 // Whether converting with the charset `number` (into UTF-8 with to_utf8,

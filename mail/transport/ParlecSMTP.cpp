@@ -506,7 +506,11 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
       SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
-    mail.creer_MIME(&file, true);
+    // A text that did not all reach the file (a full disk) is not sent.
+    if (!mail.creer_MIME(&file, true)) {
+      SetError(9, qv_locale_string(2024, kSendFailed));
+      return false;
+    }
   }
 
   bool sent = mail_from() && rcpt_to();

@@ -87,6 +87,59 @@ TEST_F(MimeWriterTest, TextAndFileWireCopy)
     EXPECT_EQ('.', wire[at + 2]) << at;
 }
 
+// A text several times longer than the writer's output buffer, with lines
+// that begin with a dot all through it: the local copy holds it whole with
+// CR LF line ends (a line longer than the buffer included), the wire copy
+// the same with each of those dots doubled exactly once.
+TEST_F(MimeWriterTest, ALargeTextIsWrittenWholeWithItsDotsStuffedOnce)
+{
+  std::string text;
+  for (int i = 0; text.size() < 1200000; i++)
+    text += (i % 7 == 0 ? ".dot line " : "line ") + std::to_string(i) + "\n";
+  auto with_crlf = [](const std::string& lines, bool stuff) {
+    std::string out;
+    for (size_t start = 0; start < lines.size();) {
+      size_t next = lines.find('\n', start) + 1;
+      if (stuff && lines[start] == '.')
+        out += '.';
+      out.append(lines, start, next - 1 - start);
+      out += "\r\n";
+      start = next;
+    }
+    return out;
+  };
+
+  std::string local_text = text + std::string(300000, 'x') + "\n.after\n";
+  auto local = Composed(local_text.c_str());
+  local->creer_MIME(local->get_bfile(), false);
+  std::string bytes = Bytes(local.get());
+  int32 header = 0;
+  ASSERT_TRUE(local->get_header(&header));
+  EXPECT_TRUE(bytes.substr((size_t)header) == with_crlf(local_text, false));
+
+  auto mail = Composed(text.c_str());
+  Local(mail.get());
+  std::string wire = Wire(mail.get());
+  size_t body = wire.find("\r\n\r\n");
+  ASSERT_NE(std::string::npos, body);
+  EXPECT_TRUE(wire.substr(body + 4) == with_crlf(text, true));
+}
+
+// A text that does not reach its file (here one that takes no writes, as a
+// full disk would leave it short) is answered as such, so that nobody sends
+// it as the message; one that does is answered whole.
+TEST_F(MimeWriterTest, AWireCopyThatIsNotWrittenIsAnsweredAsSuch)
+{
+  auto mail = Composed("Hi\n");
+  Local(mail.get());
+  std::string path = Write("unwritable.eml", "");
+  BFile unwritable(path.c_str(), B_READ_ONLY);
+  EXPECT_FALSE(mail->creer_MIME(&unwritable, true));
+  BFile out(Path("wire.eml").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+  EXPECT_TRUE(mail->creer_MIME(&out, true));
+  EXPECT_NE(std::string::npos, Read(Path("wire.eml")).find("\r\n\r\nHi\r\n"));
+}
+
 TEST_F(MimeWriterTest, AnHtmlPartIsSentAsItIsWritten)
 {
   // The reader shows the text of a page; the copy that is sent keeps its
