@@ -338,7 +338,10 @@ TEST_F(WriterMessageTest, SaveAsStationeryAsksForANameReplacesAfterSavingOrCance
     });
     EXPECT_EQ(1, gNameAsked) << c.name;
     EXPECT_EQ(c.after, stationery_names()) << c.name;
-    Close(window);
+    // A composer saved as stationery closes itself, and its thread may
+    // have deleted it already: only one kept open is closed here.
+    if (!c.closes)
+      Close(window);
     WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
   }
   // The replaced file is gone, its replacement kept.
