@@ -174,6 +174,12 @@ struct IndexState {
   int64 beganVersion = 0;
   bool beganKnown = false;
   bool onlyMayGrow = false;
+  // Set (under `onlyLock`) while such a commit is under way: a writer that
+  // meets the commit's header before the list's header is moved on still
+  // answers from the list, when that was read under the header the
+  // transaction began with, instead of reading it again (which would also
+  // wait on the shared memory's locks the commit holds).
+  bool carrying = false;
 };
 
 IndexState& State() {
@@ -689,13 +695,22 @@ status_t Session::Commit() {
     rollback.Run();
     return B_IO_ERROR;
   }
+  const bool carries = state.beganKnown && !state.onlyMayGrow && !state.inherited.load();
+  if (carries) {
+    std::lock_guard<std::mutex> hold(state.onlyLock);
+    state.carrying = true;
+  }
   Statement commit(state, "COMMIT");
   int result = commit.Step();
   if (result == SQLITE_DONE) {
     sqlite3_reset(commit.Raw());
     CarryIndexOnlyList(state);
-    return B_OK;
   }
+  if (carries) {
+    std::lock_guard<std::mutex> hold(state.onlyLock);
+    state.carrying = false;
+  }
+  if (result == SQLITE_DONE) return B_OK;
   Statement rollback(state, "ROLLBACK");
   rollback.Run();
   return result == SQLITE_FULL ? B_DEVICE_FULL : B_IO_ERROR;
@@ -1244,7 +1259,8 @@ bool MayHaveIndexOnly(const std::string& root, const NodeIdentity& node, bool fr
     if (!fresh) return state.onlyNodes.count(key) > 0;
     unsigned char header[kIndexHeaderSize];
     if (!state.onlyNoDatabase && CopyHeader(state.onlyShared, header) &&
-        memcmp(header, state.onlyHeader, kIndexHeaderSize) == 0)
+        (memcmp(header, state.onlyHeader, kIndexHeaderSize) == 0 ||
+         (state.carrying && memcmp(state.onlyHeader, state.beganHeader, kIndexHeaderSize) == 0)))
       return state.onlyNodes.count(key) > 0;
   }
   state.onlyNodes.clear();

@@ -617,21 +617,32 @@ int64 NoteWrite(const std::string& root, const NodeIdentity& node, const std::st
   return NoteChange(root, Note{Note::Kind::Wrote, node, {}, path, {}});
 }
 
-// Ends the write under way: its note is the queue's now, or not needed.
+// Ends the write under way: its note is the queue's now (Queue ends it
+// then, under the lock it takes anyway), or not needed.
 class WritingNote {
 public:
   ~WritingNote() {
+    if (fQueued) return;
     StoreState& state = State();
     std::lock_guard<std::mutex> hold(state.queueLock);
     state.writingNote = -1;
   }
+  void Queued() { fQueued = true; }
+
+private:
+  bool fQueued = false;
 };
 
-// Queues a change for the thread, or takes it at once when there is none.
-void Queue(Change&& change) {
+// Queues a change for the thread, or takes it at once when there is none;
+// with `writing`, the change is the one of the write under way, which ends.
+void Queue(Change&& change, WritingNote* writing = nullptr) {
   StoreState& state = State();
   {
     std::lock_guard<std::mutex> hold(state.queueLock);
+    if (writing != nullptr) {
+      state.writingNote = -1;
+      writing->Queued();
+    }
     if (StartThread(state)) {
       change.sequence = ++state.queued;
       state.queue.push_back(std::move(change));
@@ -865,7 +876,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
     change.type = type;
     change.data = std::move(value);
     change.note = note;
-    Queue(std::move(change));
+    Queue(std::move(change), &writing);
     return B_OK;
   }
   // A node with values of the index's own: the index is written at once.
@@ -904,7 +915,7 @@ status_t Remove(const NodeHandle& node, const char* name) {
     change.path = path;
     change.name = name;
     change.note = note;
-    Queue(std::move(change));
+    Queue(std::move(change), &writing);
     return B_OK;
   }
   if (!indexOnly && !attribute_index::MayHaveIndexOnly(root, node.identity, true))
