@@ -791,7 +791,8 @@ void Session::SetNodePlace(int64 id, const std::string& path, int64 folder) {
 }
 
 void Session::SetNodeChanged(int64 id, int64 changed) {
-  Statement update(State(), "UPDATE nodes SET changed = ?1 WHERE id = ?2");
+  // Only where it differs: the row is in an index of the node's folder.
+  Statement update(State(), "UPDATE nodes SET changed = ?1 WHERE id = ?2 AND changed IS NOT ?1");
   update.Bind(1, changed);
   update.Bind(2, id);
   update.Run();
@@ -833,7 +834,12 @@ status_t Session::PutAttribute(int64 node, const std::string& name, type_code ty
                    "INSERT INTO attrs(node, name, type, value, key, indexonly) "
                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
                    "ON CONFLICT(node, name) DO UPDATE SET type = excluded.type, "
-                   "value = excluded.value, key = excluded.key, indexonly = excluded.indexonly");
+                   "value = excluded.value, key = excluded.key, indexonly = excluded.indexonly "
+                   // A row that holds the same already is left alone: a
+                   // folder read again writes most of its rows as they are,
+                   // and an update rewrites the row in every index of attrs.
+                   "WHERE type IS NOT excluded.type OR value IS NOT excluded.value "
+                   "OR key IS NOT excluded.key OR indexonly IS NOT excluded.indexonly");
   upsert.Bind(1, node);
   upsert.BindBlob(2, name);
   upsert.Bind(3, static_cast<int64>(type));
