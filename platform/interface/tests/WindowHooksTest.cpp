@@ -223,6 +223,11 @@ TEST_F(WindowHooksTest, MenusBeginningRunsBeforeTheBarOpensAndMenusEndedAfter) {
   fInput->Click(BPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
   ASSERT_TRUE(WaitForCondition([&] { return fWindow->menu->Window() != nullptr; }));
   BWindow* menuWindow = fWindow->menu->Window();
+  // The click on the bar goes to another window than the click in the
+  // menu: the bar's window takes its release, and the menu's window lays
+  // its items out, before the menu is clicked.
+  ASSERT_TRUE(fInput->Sync());
+  ASSERT_TRUE(SyncLooper(menuWindow));
   EventInjector menuInput(menuWindow);
   ASSERT_TRUE(menuWindow->Lock());
   BRect open = fWindow->menu->ItemAt(0)->Frame();
