@@ -108,7 +108,9 @@ read -r _ ok_x ok_y < <(grep '^ok ' "$work/program.log" | head -n1)
 xdotool mousemove "$ok_x" "$ok_y" click 1
 poll 20 grep -q '^picked Dutch801 Rm BT ' "$work/program.log" ||
   fail "OK did not give the field the picked font (log: $(tail -n5 "$work/program.log"))"
-grep -q '^text Dutch801 Rm BT Roman 10$' "$work/program.log" ||
+# The field's text is reported by the program's periodic look, which may
+# come after the picked font's report.
+poll 20 grep -q '^text Dutch801 Rm BT Roman 10$' "$work/program.log" ||
   fail "the field does not show the picked font: $(grep '^text ' "$work/program.log" | tail -n1)"
 picker_gone() { ! xdotool search --onlyvisible --name '^Select Font...$' >/dev/null 2>&1; }
 poll 20 picker_gone || fail "the picker is still on the screen after OK"
