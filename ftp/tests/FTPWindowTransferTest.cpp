@@ -325,7 +325,13 @@ TEST_F(DetachedTest, TwoUploadsAreListedAndOneIsStopped)
 	ASSERT_TRUE(SyncLooper(fTransfers));
 	EXPECT_EQ(Entries(), 2);
 
-	// The second row is stopped; its upload fails with its alert.
+	// The second row is stopped once its file is on its way: the server
+	// holds part of it. (A row stopped while its connection still enters
+	// the host folder ends before any file is sent, with no alert.)
+	ASSERT_TRUE(WaitForCondition([&] {
+		struct stat info;
+		return stat((fServer.Root() + "/in/two.bin").c_str(), &info) == 0 && info.st_size > 0;
+	}));
 	alerts.Expect("Put file process aborted");
 	ASSERT_TRUE(fTransfers->Lock());
 	fTransfers->TransferList()->Select(1);
