@@ -315,10 +315,12 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
 
     // 12 and 13. Status, then the MIME text, read back.
     mail->set_status(status);
-    mail->creer_MIME(mail->get_bfile(), false);
+    // A text that did not all reach the file (a full disk) is a failed
+    // save, however much of it did.
+    const bool whole = mail->creer_MIME(mail->get_bfile(), false);
     mail->MakeEmpty();
     mail->reset_parsing();
-    ok = Written(mail.get(), status);
+    ok = whole && Written(mail.get(), status);
   }
 
   if (!ok) {
@@ -392,10 +394,11 @@ void PostArticle(const entry_ref& file, bool also_mail)
     std::string folder, path;
     if (parlec_private_temp_folder(&folder) && parlec_create_exclusive(folder, "Parlec_news.tmp", &path)) {
       BFile article(path.c_str(), B_READ_WRITE);
-      if (article.InitCheck() == B_OK) {
-        mail.creer_MIME(&article, true);
+      // The writer's wire copy has its dots stuffed already; a text that
+      // did not all reach the file (a full disk) is not posted, as the
+      // server would take the short text for the article.
+      if (article.InitCheck() == B_OK && mail.creer_MIME(&article, true)) {
         article.Seek(0, SEEK_SET);
-        // The writer's wire copy has its dots stuffed already.
         posted = nntp.post(&article, false);
       }
       article.Unset();

@@ -397,6 +397,42 @@ TEST_F(NNTPTest, PostingMessageFilesMarksThemSentAndLeavesNoTemporaryFile)
   EXPECT_TRUE(std::filesystem::is_empty(Real(folder)));
 }
 
+// An article whose wire copy does not all reach its temporary file (a full
+// disk) is not posted short: the server never hears POST, the article stays
+// pending, and the session says why.
+TEST_F(NNTPTest, AnArticleNotWrittenWholeIsNotPostedAndStaysPending)
+{
+  std::string posted;
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    PlayNntp(connection, "200 ok\r\n", {{"HELP", kNntpHelp}, {"POST", "340 send\r\n"}}, &posted);
+  });
+  auto session = Connect(server);
+  std::string body;
+  for (int i = 0; i < 1000; i++)
+    body += "a line of the article " + std::to_string(i) + "\r\n";
+  entry_ref ref = Outgoing("news-full", "news", "", body);
+  BList refs;
+  refs.AddItem(&ref);
+  {
+    FileSizeLimit full(8 * 1024);
+    EXPECT_FALSE(session->post(&refs));
+  }
+  EXPECT_EQ("", posted);
+  ParlecMail mail(&ref);
+  int32 status = 0;
+  mail.get_status(&status);
+  EXPECT_EQ(3, status);
+  char text[256];
+  session->erreur(text);
+  EXPECT_NE(nullptr, strstr(text, "could not be written whole")) << text;
+  std::string folder;
+  ASSERT_TRUE(parlec_private_temp_folder(&folder));
+  EXPECT_TRUE(std::filesystem::is_empty(Real(folder)));
+  // With room, the same session posts it whole.
+  EXPECT_TRUE(session->post(&refs));
+  EXPECT_NE(std::string::npos, posted.find("a line of the article 999\r\n")) << posted.size();
+}
+
 TEST_F(NNTPTest, AFullDiskStopsTheArticleWithError18)
 {
   std::string body;
