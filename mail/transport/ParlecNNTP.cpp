@@ -717,6 +717,10 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
         after_cr = false;
         continue;
       }
+      // A line begun by a CR alone: it begins no line of the text as its
+      // writer saw it (only a LF does), so its dot was not doubled there,
+      // and ".", CR, LF after it would end the article early.
+      const bool after_bare_cr = after_cr;
       after_cr = false;
       if (c == '\r' || c == '\n') {
         out += "\r\n";
@@ -724,7 +728,7 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
         line_start = true;
         continue;
       }
-      if (line_start && c == '.' && stuff_dots)
+      if (line_start && c == '.' && (stuff_dots || after_bare_cr))
         out += '.';
       line_start = false;
       out += c;
