@@ -277,18 +277,14 @@ void ParlecSearcherFolderList::init_news(int8 checked)
     const std::string server_path = news + "/" + parlec_news_safe_name(server->nom.Text()).Text();
     auto* row = new ParlecSearcherFolderListItem(server->nom.Text(), server_path, checked);
     AddItem(row, -1, false);
-    bool any = false;
-    for (int32 g = 0; server->groups != nullptr && g < server->groups->CountItems(); g++) {
-      ParlecNewsGroupListItem* group = server->groups->Group(g);
-      if (group->subscribed == 0)
-        continue;
+    const std::vector<ParlecNewsGroupListItem*> groups = server->subscribed_groups();
+    for (ParlecNewsGroupListItem* group : groups) {
       String path;
       server->chemin_newsgroup(group, &path);
       row->ajouter_dessous(new ParlecSearcherFolderListItem(group->nom.Text(), news + "/" + path.Text(), checked));
-      any = true;
     }
     // A server's newsgroups are shown, as in the folder tree.
-    if (any) {
+    if (!groups.empty()) {
       row->SetCollapsable(true);
       Collapse(row, false, false);
     }
