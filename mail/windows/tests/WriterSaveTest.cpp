@@ -347,6 +347,36 @@ TEST_F(WriterSaveTest, AFailedSaveIsReportedAndKeepsTheWindowAsItWas)
   // The window is still there and saves once the disk has room.
   Locked(window, [&] { EXPECT_TRUE(window->sauve_message(false, false, nullptr, nullptr, nullptr)); });
   EXPECT_EQ(std::vector<std::string>{"Lost"}, Files(kOut));
+
+  // Opened again from its file and saved with a longer text that does not
+  // fit: the file keeps the text it had, and reads as before.
+  const std::string path = std::string(kOut) + "/Lost";
+  const std::string before = ReadReal(path);
+  ParlecWriter_Window* again = Filled(new ParlecWriter_Window(0, Ref(path), false));
+  AlertScript alerts;
+  alerts.Expect("The message could not be saved", 0);
+  Locked(again, [&] {
+    ASSERT_EQ(PARLEC_ORIGIN_FILE, again->origin);
+    SetBody(again, (body + body + body).c_str());
+    again->modified = true;
+    bool saved = true;
+    {
+      FileSizeLimit full(before.size() + 64);
+      saved = again->sauve_message(false, false, nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(again->modified);
+  });
+  Close(again);
+  EXPECT_EQ(1u, alerts.Shown().size());
+  EXPECT_EQ(before, ReadReal(path));
+  Opened opened(path);
+  opened.mail.re_parse(true);
+  String text;
+  uint32 charset = 0xFFFFFFFFu;
+  ASSERT_TRUE(opened.mail.get_content_bloc(0, &text, &charset, false));
+  // Read back without its last line end.
+  EXPECT_EQ(body.substr(0, body.size() - 1), std::string(text.Text()));
 }
 
 TEST_F(WriterSaveTest, SendLaterSavesPendingWithoutHandingOver)
