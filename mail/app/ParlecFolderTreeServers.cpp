@@ -109,15 +109,10 @@ void ParlecFolderList::init_serveurs()
       ParlecNewsListItem* server = static_cast<ParlecNewsListItem*>(liste_news_cache->ItemAt(i));
       auto* row = new ParlecStringItemNewsServer(server);
       AddItem(row, -1, false);
-      bool any = false;
-      for (int32 g = 0; server->groups != nullptr && g < server->groups->CountItems(); g++) {
-        ParlecNewsGroupListItem* group = server->groups->Group(g);
-        if (group->subscribed == 0)
-          continue;
+      const std::vector<ParlecNewsGroupListItem*> groups = server->subscribed_groups();
+      for (ParlecNewsGroupListItem* group : groups)
         row->ajouter_dessous(new ParlecStringItemNewsGroup(server, group));
-        any = true;
-      }
-      if (any) {
+      if (!groups.empty()) {
         row->SetCollapsable(true);
         Collapse(row, false, false);
       }

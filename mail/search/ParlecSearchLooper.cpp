@@ -251,6 +251,8 @@ void ParlecSearchLooper::recherche(BMessage* search)
   } else {
     const char* folder;
     for (int32 i = 0; Running() && search->FindString("SEARCH:folders", i, &folder) == B_OK; i++) {
+      // A whole path (a news server's or newsgroup's folder) stands as it
+      // is; any other is taken in the mail folder.
       BDirectory directory(&dossier_files, folder);
       if (directory.InitCheck() != B_OK) {
         continue;
@@ -280,8 +282,10 @@ void ParlecSearchLooper::QueryPath(BMessage* search, ParlecSearcherDescription* 
   std::vector<std::string> folders;
   const std::string root = dossier_files.VirtualPath();
   const char* folder;
+  // A folder of the mail folder is named by its path in the folder tree,
+  // a news server's or newsgroup's (in the news folder) by its whole path.
   for (int32 i = 0; search->FindString("SEARCH:folders", i, &folder) == B_OK; i++)
-    folders.push_back(folder[0] != '\0' ? root + "/" + folder : root);
+    folders.push_back(folder[0] == '/' ? std::string(folder) : folder[0] != '\0' ? root + "/" + folder : root);
   std::string previous;
   bool previous_hit = false;
   // The query hands out references to entries it has just found in their

@@ -9,6 +9,8 @@
 #include "ParlecBitmap.h"
 #include "ParlecGlobals.h"
 #include "ParlecHierarchieList.h"
+#include "ParlecNewsGroupList.h"
+#include "ParlecNewsList.h"
 #include "ParlecSearchLooper.h"
 #include "ParlecWrappers.h"
 #include "Preferences.h"
@@ -143,6 +145,21 @@ ParlecSearcherFolderListItem::ParlecSearcherFolderListItem(FolderData* data, int
 {
 }
 
+ParlecSearcherFolderListItem::ParlecSearcherFolderListItem(const char* name, const std::string& path, int8 mark)
+    : checked(mark), folder(nullptr), news_name(name), news_path(path)
+{
+}
+
+String ParlecSearcherFolderListItem::SearchPath() const
+{
+  String path;
+  if (folder == nullptr)
+    path = news_path.c_str();
+  else if (liste_hierarchique != nullptr)
+    liste_hierarchique->chemin_inverse(folder, &path);
+  return path;
+}
+
 void ParlecSearcherFolderListItem::ajouter_dessous(ParlecSearcherFolderListItem* child)
 {
   if (ListView() != nullptr)
@@ -175,13 +192,13 @@ void ParlecSearcherFolderListItem::DrawItem(QVControl* ctl, QVRect<int32> cell, 
                                             QVListColumn* column, int32 flags)
 {
   DrawBackground(ctl, cell, where, flags);
-  if (column == nullptr || column->ID() != 0 || folder == nullptr)
+  if (column == nullptr || column->ID() != 0 || (folder == nullptr && news_path.empty()))
     return;
   QVListItem::DrawItem(ctl, cell, where, column, flags);
-  std::string name = folder->nom.Text();
-  if (name == "in")
+  std::string name = folder != nullptr ? folder->nom.Text() : news_name.Text();
+  if (folder != nullptr && name == "in")
     name = "In";
-  else if (name == "out")
+  else if (folder != nullptr && name == "out")
     name = "Out";
   qv_color color = checked != 0 ? qv_color(255, 0, 0, 255) : qv_color(0, 0, 0, 255);
   const int32 o = GetLeftOffset() + (16 - IndentWidth()) / 2;
@@ -193,8 +210,11 @@ void ParlecSearcherFolderListItem::DrawItem(QVControl* ctl, QVRect<int32> cell, 
     font = preferences->font_liste;
   QVPoint<int32> at(cell.left + o + 20, cell.top + ascent + 3);
   ctl->DrawStringFast(name.c_str(), at, &font, &color, width);
-  // The program's own folders have the blue icon.
-  const BBitmap* icon = folder->interne ? icone_petit_dossier_bleu : icone_petit_dossier;
+  // The program's own folders have the blue icon; news servers and
+  // newsgroups the server's, as in the folder tree.
+  const BBitmap* icon = folder == nullptr ? icone_petit_serveur_imap
+                        : folder->interne ? icone_petit_dossier_bleu
+                                          : icone_petit_dossier;
   if (icon != nullptr) {
     const int32 h = int32(icon->Bounds().Height());
     ctl->DrawBitmap(icon, QVPoint<int32>(cell.left + o, cell.top + int32((Height() - h) * 0.5)));
@@ -244,6 +264,31 @@ void ParlecSearcherFolderList::init(int8 checked)
   const int32 count = liste_hierarchique->compte_level(0);
   for (int32 i = 0; i < count && position < liste_hierarchique->CountItems(); i++)
     init(nullptr, &position, checked);
+  init_news(checked);
+}
+
+void ParlecSearcherFolderList::init_news(int8 checked)
+{
+  if (liste_news_cache == nullptr || dossier_news.InitCheck() != B_OK)
+    return;
+  const std::string news = dossier_news.VirtualPath();
+  for (int32 i = 0; i < liste_news_cache->CountItems(); i++) {
+    ParlecNewsListItem* server = liste_news_cache->Entry(i);
+    const std::string server_path = news + "/" + parlec_news_safe_name(server->nom.Text()).Text();
+    auto* row = new ParlecSearcherFolderListItem(server->nom.Text(), server_path, checked);
+    AddItem(row, -1, false);
+    const std::vector<ParlecNewsGroupListItem*> groups = server->subscribed_groups();
+    for (ParlecNewsGroupListItem* group : groups) {
+      String path;
+      server->chemin_newsgroup(group, &path);
+      row->ajouter_dessous(new ParlecSearcherFolderListItem(group->nom.Text(), news + "/" + path.Text(), checked));
+    }
+    // A server's newsgroups are shown, as in the folder tree.
+    if (!groups.empty()) {
+      row->SetCollapsable(true);
+      Collapse(row, false, false);
+    }
+  }
 }
 
 void ParlecSearcherFolderList::init(ParlecSearcherFolderListItem* parent, int32* index, int8 checked)
@@ -273,11 +318,7 @@ int32 ParlecSearcherFolderList::recherche(const char* path)
 {
   for (int32 i = 0; i < FullCountItems(); i++) {
     ParlecSearcherFolderListItem* row = Row(i);
-    if (row == nullptr || row->folder == nullptr)
-      continue;
-    String own;
-    liste_hierarchique->chemin_inverse(row->folder, &own);
-    if (strcmp(own.Text(), path) == 0)
+    if (row != nullptr && strcmp(row->SearchPath().Text(), path) == 0)
       return i;
   }
   return -1;
@@ -287,11 +328,9 @@ void ParlecSearcherFolderList::get_parameters(BMessage* m)
 {
   for (int32 i = 0; i < FullCountItems(); i++) {
     ParlecSearcherFolderListItem* row = Row(i);
-    if (row == nullptr || row->checked == 0 || row->folder == nullptr)
+    if (row == nullptr || row->checked == 0)
       continue;
-    String path;
-    liste_hierarchique->chemin_inverse(row->folder, &path);
-    m->AddString("SEARCH:folders", path.Text());
+    m->AddString("SEARCH:folders", row->SearchPath().Text());
   }
 }
 
@@ -332,7 +371,7 @@ ParlecSearcherWindow::ParlecSearcherWindow(bool reopened)
   root->SetBorder(QVRect<int32>(4, 4, 4, 4));
   auto* title = new ParlecTitleGroup(qv_locale_string(7001, "Search Parameters"), 1);
   root->AddChild(title, nullptr);
-  auto* tabs = new QVTabGroup(nullptr, 0);
+  tabs = new QVTabGroup(nullptr, 0);
   tabs->ForceSameMinSize(true);
   tabs->SetUserMinSize(QVPoint<int32>(550, 0));
   title->AddChild(tabs, nullptr);

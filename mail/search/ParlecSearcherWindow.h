@@ -7,6 +7,8 @@
 #ifndef PARLEC_SEARCHER_WINDOW_H
 #define PARLEC_SEARCHER_WINDOW_H
 
+#include <string>
+
 #include "Messenger.h"
 #include "ParlecFilterGenericView.h"
 #include "ParlecSearcher.h"
@@ -17,6 +19,7 @@
 
 class FolderData;
 class ParlecButton;
+class QVTabGroup;
 
 // The criterion editor: the filter condition editor, showing and making
 // search criteria, with texts of its own in the catalog (the age unit stays
@@ -46,9 +49,15 @@ public:
   void set_parameters(BMessage* m);
 };
 
+// A row of the folder list: a mail folder of the folder tree, or a news
+// server or one of its subscribed newsgroups, which have their folders in
+// the news folder (outside the mail folder, so named by their whole path).
 class ParlecSearcherFolderListItem : public QVListItem {
 public:
   ParlecSearcherFolderListItem(FolderData* folder, int8 checked);
+  // A news server's row (`group` null) or a newsgroup's: the name shown and
+  // the folder's whole virtual path.
+  ParlecSearcherFolderListItem(const char* name, const std::string& news_path, int8 checked);
 
   void ajouter_dessous(ParlecSearcherFolderListItem* child);
   bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;
@@ -57,8 +66,16 @@ public:
                 int32 flags) override;
   void RenderSetup(QVControl* ctl) override;
 
+  // The folder's text in the search message: a mail folder's path in the
+  // folder tree, a news row's whole path.
+  String SearchPath() const;
+
   int8 checked;
+  // The mail folder; null for a news row.
   FolderData* folder;
+  // A news row's name and path.
+  String news_name;
+  std::string news_path;
   int32 ascent = 0;
 };
 
@@ -67,8 +84,11 @@ public:
   ParlecSearcherFolderList();
   ~ParlecSearcherFolderList() override;
 
+  // Every mail folder, then every news server with its subscribed
+  // newsgroups below it.
   void init(int8 checked);
   void init(ParlecSearcherFolderListItem* parent, int32* index, int8 checked);
+  void init_news(int8 checked);
   void effacer_tout();
   // The row of a folder path over all rows (collapsed ones too), or -1.
   int32 recherche(const char* path);
@@ -88,6 +108,7 @@ public:
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override { return true; }
 
+  QVTabGroup* tabs;
   ParlecSearcherFolderList* folders;
   ParlecSearcherCriteriaList* criteria;
   ParlecButton* add_button;

@@ -109,6 +109,18 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
     reset_status_nntp(wanted);
     int32 steps = 0;
     int32 highest = group->article_max;
+    auto shown = [&]() {
+      steps++;
+      String status("Receiving headers ");
+      status += steps;
+      status += "/";
+      status += wanted;
+      status_nntp(status.Text());
+      if (steps / 5 != (steps - 1) / 5) {
+        reset_status_nntp(wanted);
+        update_status_nntp(steps);
+      }
+    };
     auto store = [&]() {
       if (current > highest)
         highest = current;
@@ -117,16 +129,14 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
       // ended before its group was saved) is not fetched a second time.
       if (parlec_news_article_listed(group, folder, name.Text())) {
       } else if (group->options_synchro == 1) {
-        // Headers only: the article is listed from its overview record,
-        // or from the header HEAD gives without an overview, with no
-        // file; opening it makes the file, as for a loaded group.
+        // Headers only, without an overview: the article is listed from
+        // the header HEAD gives, with no file; opening it makes the file,
+        // as for a loaded group.
         ParlecMailHeader header;
         String text;
-        bool read = session->is_xover_supported()
-                        ? session->xover(current, &header)
-                        : session->head(&text, id.Text()) &&
-                              parlec_news_header_from_head(text.Text(), current, id.Text(), &header);
-        if (read && parlec_news_list_article(group, folder, &header, server->nom.Text(), 0) != nullptr)
+        if (session->head(&text, id.Text()) &&
+            parlec_news_header_from_head(text.Text(), current, id.Text(), &header) &&
+            parlec_news_list_article(group, folder, &header, server->nom.Text(), 0) != nullptr)
           listed = true;
       } else {
         ParlecMail mail(folder, name.Text());
@@ -143,25 +153,40 @@ void FetchGroup(ParlecNNTP* session, ParlecNewsListItem* server, ParlecNewsGroup
           BEntry(&folder, mail.GetRef().name).Remove();
         }
       }
-      steps++;
-      String status("Receiving headers ");
-      status += steps;
-      status += "/";
-      status += wanted;
-      status_nntp(status.Text());
-      if (steps / 5 != (steps - 1) / 5) {
-        reset_status_nntp(wanted);
-        update_status_nntp(steps);
-      }
+      shown();
     };
-    // A group never fetched stands on its first article after a plain
-    // STAT: that one is new too, NEXT only gives those after it.
-    if (first_fetch && positioned)
-      store();
-    while (session->next(&current, &id))
-      store();
-    // The highest article seen: a NEXT that failed half-way never takes the
-    // group back below what it already had.
+    if (group->options_synchro == 1 && session->is_xover_supported()) {
+      // Headers only: one XOVER for the whole range of new articles (the
+      // first fetch from the group's first article, a partial one from
+      // the first of those asked for), each listed from its overview
+      // record with no file. An article already listed is not listed a
+      // second time.
+      int32 from = first_fetch ? first : group->article_max + 1;
+      if (wanted < group->index_last - group->article_max)
+        from = group->index_last - wanted + 1;
+      ParlecNNTPXoverResultList records;
+      bool done = false;
+      if (from >= 1 && from <= group->index_last)
+        session->xover(from, group->index_last, &records, -1, &done);
+      for (int32 i = 0; i < records.CountItems(); i++) {
+        ParlecMailHeader* header = records.Record(i);
+        // The highest number seen, listed already or not.
+        if (header->nb > highest)
+          highest = header->nb;
+        if (parlec_news_list_article(group, folder, header, server->nom.Text(), 0) != nullptr)
+          listed = true;
+        shown();
+      }
+    } else {
+      // A group never fetched stands on its first article after a plain
+      // STAT: that one is new too, NEXT only gives those after it.
+      if (first_fetch && positioned)
+        store();
+      while (session->next(&current, &id))
+        store();
+    }
+    // The highest article seen: a read that failed half-way never takes
+    // the group back below what it already had.
     group->article_max = highest;
   }
 

@@ -112,8 +112,13 @@ bool WriteArticle(ParlecNewsListItem* server, ParlecNewsGroupListItem* group, Pa
     BEntry(&made).Remove();
     return false;
   }
-  String text;
-  mail.set_header(group->nom.Text(), &header, &text);
+  // A header that does not all reach the file (a full disk) makes no
+  // article: the file would pass for the article's from then on.
+  String text = ParlecMail::news_header_text(group->nom.Text(), &header);
+  if (!mail.set_content(&text, false)) {
+    BEntry(&made).Remove();
+    return false;
+  }
   mail.set_location(2);
   mail.set_content_loaded(record->content_loaded);
   mail.set_status(record->status);
@@ -125,7 +130,11 @@ bool WriteArticle(ParlecNewsListItem* server, ParlecNewsGroupListItem* group, Pa
     mail.set_label(record->label);
   if (record->priority != 2)
     mail.set_priority(record->priority);
-  return mail.write_error() == B_OK;
+  if (mail.write_error() != B_OK) {
+    BEntry(&made).Remove();
+    return false;
+  }
+  return true;
 }
 
 // The maker of absent articles' files (parlec_set_absent_message_maker):

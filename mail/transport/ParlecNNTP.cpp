@@ -25,6 +25,7 @@
 namespace {
 
 const char kSendFailed[] = "Error while sending data to a socket";
+const char kArticleNotWritten[] = "The article could not be written whole for posting; it stays pending";
 const char kReceiveFailed[] = "Error while receiving data from a socket";
 const char kUnreachable[] = "Unable to reach the NNTP server";
 // Posted articles go out in blocks of this size.
@@ -630,15 +631,20 @@ bool ParlecNNTP::post(BList* refs)
     // stand in its place.
     std::string path;
     if (!parlec_private_temp_folder(&folder) || !parlec_create_exclusive(folder, "Parlec_news.tmp", &path)) {
-      continue;
+      SetError(9, kArticleNotWritten);
+      return false;
     }
-    bool posted;
+    bool posted = false;
     {
       BFile file(path.c_str(), B_READ_WRITE);
       ParlecMail mail(ref);
-      // The writer's wire copy has its dots stuffed already.
-      mail.creer_MIME(&file, true);
-      posted = post(&file, false);
+      // The writer's wire copy has its dots stuffed already. A text that
+      // did not all reach the file (a full disk) is not posted: the server
+      // would take the short text for the article.
+      if (file.InitCheck() == B_OK && mail.erreur() == B_OK && mail.creer_MIME(&file, true))
+        posted = post(&file, false);
+      else
+        SetError(9, kArticleNotWritten);
     }
     BEntry(path.c_str()).Remove();
     if (!posted)
@@ -711,6 +717,10 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
         after_cr = false;
         continue;
       }
+      // A line begun by a CR alone: it begins no line of the text as its
+      // writer saw it (only a LF does), so its dot was not doubled there,
+      // and ".", CR, LF after it would end the article early.
+      const bool after_bare_cr = after_cr;
       after_cr = false;
       if (c == '\r' || c == '\n') {
         out += "\r\n";
@@ -718,7 +728,7 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
         line_start = true;
         continue;
       }
-      if (line_start && c == '.' && stuff_dots)
+      if (line_start && c == '.' && (stuff_dots || after_bare_cr))
         out += '.';
       line_start = false;
       out += c;

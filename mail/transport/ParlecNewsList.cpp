@@ -211,6 +211,15 @@ void ParlecNewsListItem::chemin_newsgroup(ParlecNewsGroupListItem* group, String
   *path += parlec_news_safe_name(group->nom.Text());
 }
 
+std::vector<ParlecNewsGroupListItem*> ParlecNewsListItem::subscribed_groups() const
+{
+  std::vector<ParlecNewsGroupListItem*> subscribed;
+  for (int32 i = 0; groups != nullptr && i < groups->CountItems(); i++)
+    if (groups->Group(i)->subscribed != 0)
+      subscribed.push_back(groups->Group(i));
+  return subscribed;
+}
+
 void ParlecNewsListItem::PrintToStream()
 {
   printf("--");

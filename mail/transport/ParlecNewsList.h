@@ -14,6 +14,7 @@
 #define PARLEC_NEWS_LIST_H
 
 #include <string>
+#include <vector>
 
 #include "CString.h"
 #include "List.h"
@@ -72,6 +73,9 @@ public:
   void charge_cache();
   // name + "/" + the group's safe name: its folder below the news folder.
   void chemin_newsgroup(ParlecNewsGroupListItem* group, String* path);
+  // The subscribed newsgroups, in list order: those the folder tree and
+  // the search window show below the server.
+  std::vector<ParlecNewsGroupListItem*> subscribed_groups() const;
 
   // The windows of the server (ParlecNewsWindows.h), each waited for: the
   // subscription window (answers 1); a newsgroup's information (-1 for a

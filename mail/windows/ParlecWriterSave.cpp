@@ -121,6 +121,24 @@ bool Written(ParlecMail* mail, int32 status)
          stored == String(bemail_status(status, false));
 }
 
+// Puts back the text and header length a message file had before a save
+// that could not write its new text whole (a full disk): the space its old
+// text took was freed for the new one. The header fields the save set stay;
+// the window still shows the message as it is to be saved.
+void Restore(ParlecMail* mail, const std::string& text, int32 header)
+{
+  BFile* file = mail->get_bfile();
+  if (file == nullptr || file->SetSize(0) != B_OK)
+    return;
+  if (!text.empty() && file->WriteAt(0, text.data(), text.size()) != (ssize_t)text.size())
+    return;
+  if (header >= 0)
+    mail->set_header(header);
+  entry_ref ref = mail->GetRef();
+  if (liste_hierarchique != nullptr)
+    liste_hierarchique->update_cache_size(&ref, (int64)text.size());
+}
+
 }  // namespace
 
 bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* name, bool* has_mail_recipients,
@@ -146,6 +164,13 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
   }
   bool ok = mail != nullptr && mail->erreur() == B_OK;
   entry_ref saved;
+  // A message saved before keeps its text until the new one is whole.
+  std::string previous;
+  int32 previous_header = -1;
+  if (ok && !fresh && mail->get_bfile() != nullptr) {
+    previous = parlec_read_whole(mail->get_bfile());
+    mail->get_header(&previous_header);
+  }
   if (ok) {
     saved = mail->GetRef();
     // 2. Subject and file name.
@@ -315,10 +340,14 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
 
     // 12 and 13. Status, then the MIME text, read back.
     mail->set_status(status);
-    mail->creer_MIME(mail->get_bfile(), false);
+    // A text that did not all reach the file (a full disk) is a failed
+    // save, however much of it did.
+    const bool whole = mail->creer_MIME(mail->get_bfile(), false);
+    if (!whole && !fresh)
+      Restore(mail.get(), previous, previous_header);
     mail->MakeEmpty();
     mail->reset_parsing();
-    ok = Written(mail.get(), status);
+    ok = whole && Written(mail.get(), status);
   }
 
   if (!ok) {
@@ -392,10 +421,11 @@ void PostArticle(const entry_ref& file, bool also_mail)
     std::string folder, path;
     if (parlec_private_temp_folder(&folder) && parlec_create_exclusive(folder, "Parlec_news.tmp", &path)) {
       BFile article(path.c_str(), B_READ_WRITE);
-      if (article.InitCheck() == B_OK) {
-        mail.creer_MIME(&article, true);
+      // The writer's wire copy has its dots stuffed already; a text that
+      // did not all reach the file (a full disk) is not posted, as the
+      // server would take the short text for the article.
+      if (article.InitCheck() == B_OK && mail.creer_MIME(&article, true)) {
         article.Seek(0, SEEK_SET);
-        // The writer's wire copy has its dots stuffed already.
         posted = nntp.post(&article, false);
       }
       article.Unset();

@@ -88,9 +88,11 @@ TEST_F(NewsSearchTest, ArticlesListedWithoutFilesAreFoundAsTheirFilesAreFound)
       {"the body, not fetched yet", {{kFilterBody, kTestContains, 0, "Body of article"}}, {}},
       {"dated after yesterday", {{kFilterDate, kTestAfter, 0, "yesterday"}}, {names.begin(), names.end()}},
   };
-  auto search = [&](const Case& c, bool walk) {
+  // The group's folder named in the mail folder, or by its whole path as
+  // the search window names a newsgroup's.
+  auto search = [&](const Case& c, bool walk, const std::string& group_folder) {
     platform_set_modifiers(walk ? B_CONTROL_KEY : 0);
-    std::multiset<std::string> hits = SearchTest::Run(SearchTest::SearchMessage(c.criteria, {"news/inn/alt.test"}));
+    std::multiset<std::string> hits = SearchTest::Run(SearchTest::SearchMessage(c.criteria, {group_folder}));
     platform_set_modifiers(0);
     return hits;
   };
@@ -102,11 +104,12 @@ TEST_F(NewsSearchTest, ArticlesListedWithoutFilesAreFoundAsTheirFilesAreFound)
       ASSERT_EQ(5, std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
     }
     for (const Case& c : kCases) {
-      for (bool walk : {false, true}) {
-        SCOPED_TRACE(std::string(c.what) + (walk ? ", walked" : ", by the index") +
-                     (files_made ? ", files made" : ", listed only"));
-        EXPECT_EQ(c.hits, search(c, walk));
-      }
+      for (bool walk : {false, true})
+        for (const std::string group_folder : {std::string("news/inn/alt.test"), std::string(kNews) + "/inn/alt.test"}) {
+          SCOPED_TRACE(std::string(c.what) + (walk ? ", walked" : ", by the index") +
+                       (files_made ? ", files made" : ", listed only") + ", " + group_folder);
+          EXPECT_EQ(c.hits, search(c, walk, group_folder));
+        }
     }
   }
 }

@@ -325,6 +325,9 @@ TEST_F(NNTPTest, PostStuffsDotsAndEndsWithOneLineEnd)
     const char* name;
     std::string file;
     std::string on_wire;
+    // False: the file's dots are doubled already, as the MIME writer's
+    // wire copy has them (after each LF).
+    bool stuff_dots = true;
   } cases[] = {
       {"dots", "Subject: x\n\n.\n..two\nlast", "Subject: x\r\n\r\n..\r\n...two\r\nlast\r\n"},
       {"crlf", "Subject: y\r\n\r\nbody\r\n", "Subject: y\r\n\r\nbody\r\n"},
@@ -332,6 +335,11 @@ TEST_F(NNTPTest, PostStuffsDotsAndEndsWithOneLineEnd)
        std::string(1458, 'a') + "\r\n" + std::string(1458, 'b') + "\r\n"},
       {"small", std::string(98, 'c') + "\r\n", std::string(98, 'c') + "\r\n"},
       {"empty", "", "\r\n"},
+      {"stuffed", "Subject: s\r\n\r\n..\r\n..two\nlast", "Subject: s\r\n\r\n..\r\n..two\r\nlast\r\n", false},
+      // A CR alone becomes a line end, so a dot after it begins a line the
+      // writer did not stuff: it is doubled here, or ".", CR, LF would end
+      // the article and send what follows as commands.
+      {"bare cr", "Subject: z\r\n\r\na\r.\r\nafter\r\n", "Subject: z\r\n\r\na\r\n..\r\nafter\r\n", false},
   };
   for (const Case& c : cases) {
     std::string posted = "unset";
@@ -342,7 +350,7 @@ TEST_F(NNTPTest, PostStuffsDotsAndEndsWithOneLineEnd)
     std::string path = std::string(kIn) + "/" + c.name;
     BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
     file.WriteAt(0, c.file.data(), c.file.size());
-    EXPECT_TRUE(session->post(&file)) << c.name;
+    EXPECT_TRUE(session->post(&file, c.stuff_dots)) << c.name;
     session.reset();
     EXPECT_EQ(c.on_wire, posted) << c.name;
   }
@@ -395,6 +403,42 @@ TEST_F(NNTPTest, PostingMessageFilesMarksThemSentAndLeavesNoTemporaryFile)
   std::string folder;
   ASSERT_TRUE(parlec_private_temp_folder(&folder));
   EXPECT_TRUE(std::filesystem::is_empty(Real(folder)));
+}
+
+// An article whose wire copy does not all reach its temporary file (a full
+// disk) is not posted short: the server never hears POST, the article stays
+// pending, and the session says why.
+TEST_F(NNTPTest, AnArticleNotWrittenWholeIsNotPostedAndStaysPending)
+{
+  std::string posted;
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    PlayNntp(connection, "200 ok\r\n", {{"HELP", kNntpHelp}, {"POST", "340 send\r\n"}}, &posted);
+  });
+  auto session = Connect(server);
+  std::string body;
+  for (int i = 0; i < 1000; i++)
+    body += "a line of the article " + std::to_string(i) + "\r\n";
+  entry_ref ref = Outgoing("news-full", "news", "", body);
+  BList refs;
+  refs.AddItem(&ref);
+  {
+    FileSizeLimit full(8 * 1024);
+    EXPECT_FALSE(session->post(&refs));
+  }
+  EXPECT_EQ("", posted);
+  ParlecMail mail(&ref);
+  int32 status = 0;
+  mail.get_status(&status);
+  EXPECT_EQ(3, status);
+  char text[256];
+  session->erreur(text);
+  EXPECT_NE(nullptr, strstr(text, "could not be written whole")) << text;
+  std::string folder;
+  ASSERT_TRUE(parlec_private_temp_folder(&folder));
+  EXPECT_TRUE(std::filesystem::is_empty(Real(folder)));
+  // With room, the same session posts it whole.
+  EXPECT_TRUE(session->post(&refs));
+  EXPECT_NE(std::string::npos, posted.find("a line of the article 999\r\n")) << posted.size();
 }
 
 TEST_F(NNTPTest, AFullDiskStopsTheArticleWithError18)

@@ -3,6 +3,7 @@
 // prompt's answers, a group with nothing new, duplicates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -141,6 +142,84 @@ TEST_F(NewsExchangeTest, FirstFetchTakesEveryArticleAndTheNextOnlyTheNewOnes)
   EXPECT_EQ(opened, GroupFiles("inn", "alt.test"));
   EXPECT_EQ(15, group->CountItems());
   EXPECT_EQ(15, group->article_max);
+  parlec_set_absent_message_maker(nullptr);
+}
+
+// The scheduled check of a headers-only group asks the overview of all its
+// new articles in one XOVER range, not one article at a time: a scripted
+// server with articles 1 to 5 of alt.test, whose commands are kept, asked
+// twice (first all five, then those after the third).
+TEST_F(NewsExchangeTest, AHeadersOnlyGroupAsksOneOverviewRange)
+{
+  auto overview = [](int n) {
+    return std::to_string(n) + "\tarticle " + std::to_string(n) + "\tf" + std::to_string(n) +
+           "@x\tMon, 1 Jan 2024 10:00:00 +0000\t<o" + std::to_string(n) + "@x>\t\t100\t1\r\n";
+  };
+  ScriptedServer server(
+      [&](ScriptedConnection& connection) {
+        connection.Send("200 ok\r\n");
+        int current = 1;
+        std::string line;
+        while (connection.ReadLine(&line)) {
+          std::string word = line.substr(0, line.find(' '));
+          std::string argument = line.size() > word.size() ? line.substr(word.size() + 1) : "";
+          std::string reply = "500 what?\r\n";
+          if (word == "HELP") {
+            reply = kNntpHelp;
+          } else if (word == "MODE") {
+            reply = "200 reader\r\n";
+          } else if (word == "GROUP") {
+            reply = "211 5 1 5 alt.test\r\n";
+          } else if (word == "STAT") {
+            int n = argument.empty() ? current : atoi(argument.c_str());
+            if (n >= 1 && n <= 5)
+              current = n;
+            reply = n >= 1 && n <= 5 ? "223 " + std::to_string(n) + " <o" + std::to_string(n) + "@x>\r\n"
+                                     : "423 no such article\r\n";
+          } else if (word == "XOVER") {
+            // A range or one number, each as the server's overview has it.
+            int from = atoi(argument.c_str());
+            size_t dash = argument.find('-');
+            int to = dash == std::string::npos ? from : atoi(argument.c_str() + dash + 1);
+            reply = "224 overview follows\r\n";
+            for (int n = std::max(from, 1); n <= std::min(to, 5); n++)
+              reply += overview(n);
+            reply += ".\r\n";
+          } else if (word == "NEXT") {
+            reply = current < 5 ? "223 " + std::to_string(current + 1) + " <o" + std::to_string(current + 1) + "@x>\r\n"
+                                : "421 no next article\r\n";
+            if (current < 5)
+              current++;
+          } else if (word == "QUIT") {
+            connection.Send("205 bye\r\n");
+            return;
+          }
+          connection.Send(reply);
+        }
+      },
+      2);
+  AddNewsAccount("scripted", server.Port());
+  ParlecNewsGroupListItem* group = Subscribe("scripted", "alt.test", 1);
+  parlec_install_news_folder_loader();
+  auto overviews = [&] {
+    std::vector<std::string> asked;
+    for (const std::string& line : server.Received())
+      if (line.rfind("XOVER", 0) == 0 || line.rfind("HEAD", 0) == 0)
+        asked.push_back(line);
+    return asked;
+  };
+  Exchange("scripted", false, true);
+  EXPECT_EQ(std::vector<std::string>{"XOVER 1-5"}, overviews());
+  EXPECT_EQ(5, group->CountItems());
+  EXPECT_EQ(5, group->article_max);
+  EXPECT_EQ(kSummaryOnly, GroupFiles("scripted", "alt.test"));
+  // Those after the third only, in one range; the fourth and fifth listed
+  // already are not listed again.
+  group->article_max = 3;
+  Exchange("scripted", false, true);
+  EXPECT_EQ((std::vector<std::string>{"XOVER 1-5", "XOVER 4-5"}), overviews());
+  EXPECT_EQ(5, group->CountItems());
+  EXPECT_EQ(5, group->article_max);
   parlec_set_absent_message_maker(nullptr);
 }
 

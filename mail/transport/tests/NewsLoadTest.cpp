@@ -12,6 +12,7 @@
 
 #include "AlertScript.h"
 #include "Autolock.h"
+#include "FileSizeLimit.h"
 #include "NewsServers.h"
 #include "NewsTest.h"
 #include "ParlecConnectionsLooper.h"
@@ -246,6 +247,33 @@ TEST_F(NewsLoadTest, AnArticleListedFromTheOverviewIsMadeWhenOpenedAndKeepsItsSt
   EXPECT_EQ(4, row_group->Record(2)->number);
   EXPECT_STREQ("article 4 of alt.test", row_group->Record(2)->sujet.Text());
   parlec_set_absent_message_maker(nullptr);
+}
+
+// An article listed without a file whose file cannot take its header (a
+// full disk) is not made: nothing is left that would pass for its file, and
+// it is made whole once there is room.
+TEST_F(NewsLoadTest, AnArticleWhoseFileCannotBeWrittenIsNotMadeHalf)
+{
+  InnServer server;
+  FeedAndLoad(server, 2);
+  if (HasFatalFailure())
+    return;
+  row_group->trier_nb();
+  entry_ref first = *row_group->Record(0)->ref;
+  {
+    FileSizeLimit full(16);
+    ParlecMail mail(&first);
+    EXPECT_NE(B_OK, mail.erreur());
+  }
+  EXPECT_EQ(kSummaryOnly, FolderFiles());
+  ParlecMail mail(&first);
+  ASSERT_EQ(B_OK, mail.erreur());
+  String subject;
+  EXPECT_TRUE(mail.get_subject(&subject));
+  EXPECT_STREQ("article 1 of alt.test", subject.Text());
+  String text;
+  ASSERT_TRUE(mail.get_content(&text, true));
+  EXPECT_NE(nullptr, strstr(text.Text(), "Subject: article 1 of alt.test\r\n")) << text.Text();
 }
 
 TEST_F(NewsLoadTest, TheLimitPromptsThreeAnswers)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AlertScript.h"
+#include "FileSizeLimit.h"
 #include "ParlecAccounts.h"
 #include "ParlecCharsets.h"
 #include "ParlecDataCache.h"
@@ -312,37 +313,70 @@ TEST_F(WriterSaveTest, AFailedSaveIsReportedAndKeepsTheWindowAsItWas)
 {
   AddMailAccount("home", "Alice", "alice@example.org", "smtp.example.org");
   ParlecWriter_Window* window = Composer(0);
-  AlertScript alerts;
-  alerts.Expect("The message could not be saved", 0);
-  alerts.Expect("The message could not be saved", 0);
-  // A full disk: nothing past the first byte of a file can be written.
-  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit;
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit full = old_limit;
-  full.rlim_cur = 1;
-  Locked(window, [&] {
-    window->to_field->SetText("bob@example.net", true);
-    window->subject_field->SetText("Lost", false);
-    SetBody(window, "a body that does not fit\n");
-    window->modified = true;
-    setrlimit(RLIMIT_FSIZE, &full);
-    const bool saved = window->sauve_message(true, true, nullptr, nullptr, nullptr);
-    const bool sent = window->envoi_message(true);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(sent);
-    EXPECT_EQ(PARLEC_ORIGIN_NEW, window->origin);
-    EXPECT_TRUE(window->modified);
-    EXPECT_EQ(nullptr, window->message_ref);
-  });
-  signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(2u, alerts.Shown().size());
-  EXPECT_TRUE(Files(kOut).empty());
-  EXPECT_TRUE(AppCodes().empty());
+  std::string body;
+  for (int i = 0; i < 200; i++)
+    body += "a line of a body that does not fit " + std::to_string(i) + "\n";
+  // A full disk, at the file's first byte or within its text (the header
+  // written, the body cut short).
+  for (rlim_t room : {rlim_t(1), rlim_t(1024)}) {
+    SCOPED_TRACE(room);
+    AlertScript alerts;
+    alerts.Expect("The message could not be saved", 0);
+    alerts.Expect("The message could not be saved", 0);
+    Locked(window, [&] {
+      window->to_field->SetText("bob@example.net", true);
+      window->subject_field->SetText("Lost", false);
+      SetBody(window, body.c_str());
+      window->modified = true;
+      bool saved = true, sent = true;
+      {
+        FileSizeLimit full(room);
+        saved = window->sauve_message(true, true, nullptr, nullptr, nullptr);
+        sent = window->envoi_message(true);
+      }
+      EXPECT_FALSE(saved);
+      EXPECT_FALSE(sent);
+      EXPECT_EQ(PARLEC_ORIGIN_NEW, window->origin);
+      EXPECT_TRUE(window->modified);
+      EXPECT_EQ(nullptr, window->message_ref);
+    });
+    EXPECT_EQ(2u, alerts.Shown().size());
+    EXPECT_TRUE(Files(kOut).empty());
+    EXPECT_TRUE(AppCodes().empty());
+  }
   // The window is still there and saves once the disk has room.
   Locked(window, [&] { EXPECT_TRUE(window->sauve_message(false, false, nullptr, nullptr, nullptr)); });
   EXPECT_EQ(std::vector<std::string>{"Lost"}, Files(kOut));
+
+  // Opened again from its file and saved with a longer text that does not
+  // fit: the file keeps the text it had, and reads as before.
+  const std::string path = std::string(kOut) + "/Lost";
+  const std::string before = ReadReal(path);
+  ParlecWriter_Window* again = Filled(new ParlecWriter_Window(0, Ref(path), false));
+  AlertScript alerts;
+  alerts.Expect("The message could not be saved", 0);
+  Locked(again, [&] {
+    ASSERT_EQ(PARLEC_ORIGIN_FILE, again->origin);
+    SetBody(again, (body + body + body).c_str());
+    again->modified = true;
+    bool saved = true;
+    {
+      FileSizeLimit full(before.size() + 64);
+      saved = again->sauve_message(false, false, nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(again->modified);
+  });
+  Close(again);
+  EXPECT_EQ(1u, alerts.Shown().size());
+  EXPECT_EQ(before, ReadReal(path));
+  Opened opened(path);
+  opened.mail.re_parse(true);
+  String text;
+  uint32 charset = 0xFFFFFFFFu;
+  ASSERT_TRUE(opened.mail.get_content_bloc(0, &text, &charset, false));
+  // Read back without its last line end.
+  EXPECT_EQ(body.substr(0, body.size() - 1), std::string(text.Text()));
 }
 
 TEST_F(WriterSaveTest, SendLaterSavesPendingWithoutHandingOver)

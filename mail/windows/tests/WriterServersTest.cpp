@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "File.h"
+#include "FileSizeLimit.h"
 #include "MailServers.h"
 #include "NewsServers.h"
 #include "ParlecDestString.h"
@@ -239,6 +240,43 @@ with nntplib.NNTP('127.0.0.1', int(sys.argv[1])) as server:
   // The failure is in the log, under its account.
   EXPECT_NE(std::string::npos, LogText().find(" : The article \"Refused article\" was not posted")) << LogText();
   EXPECT_EQ(std::string::npos, LogText().find("Posted article")) << LogText();
+}
+
+// An article whose wire copy does not all reach its temporary file (a full
+// disk past the saved text, which holds no encoded enclosure) is not posted
+// short: it stays pending in "out", the log says so, and the server has
+// nothing.
+TEST_F(WriterServersTest, AnArticleNotWrittenWholeIsNotPosted)
+{
+  if (!InnServer::Available())
+    GTEST_SKIP() << "INN is not installed";
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  AddNewsAccount("inn", "Alice", "alice@example.org", "127.0.0.1", server.Port());
+  std::ofstream(Real("/boot/home/big.txt")) << std::string(64 * 1024, 'x');
+  entry_ref attachment = Ref("/boot/home/big.txt");
+  ParlecWriter_Window* window = Composer(1);
+  Locked(window, [&] {
+    window->newsgroups_field->SetText("local.post", true);
+    window->subject_field->SetText("Cut article", false);
+    SetBody(window, "a short text\n");
+    window->enclosures_view->enclosures_list->AddRef(&attachment, 0, true);
+    FileSizeLimit full(16 * 1024);
+    EXPECT_TRUE(window->envoi_message(true));
+  });
+  EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; }));
+  EXPECT_EQ(3, Status(Ref(std::string(kOut) + "/Cut article")));
+  EXPECT_NE(std::string::npos, LogText().find("The article \"Cut article\" was not posted")) << LogText();
+  EXPECT_TRUE(PrivateTemporaryFiles().empty());
+  const std::string count = Python(R"(
+import warnings
+warnings.simplefilter('ignore')
+import nntplib, sys
+with nntplib.NNTP('127.0.0.1', int(sys.argv[1])) as server:
+    print(server.group('local.post')[1])
+)",
+                                   std::to_string(server.Port()));
+  EXPECT_EQ("0\n", count) << server.Log();
 }
 
 }  // namespace
