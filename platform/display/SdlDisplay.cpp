@@ -400,6 +400,15 @@ public:
         // is above and left of the content by the frame's border.
         SDL_SetWindowPosition(state->window, static_cast<int>(state->frame.left),
                               static_cast<int>(state->frame.top));
+        // A window manager forgets what it kept of a window once the window
+        // is hidden, its place above the ordinary windows included, and SDL
+        // tells it only when the window is made or that setting changes: a
+        // floating window shown again fell behind the program's other
+        // windows at a click on one of them. It is told again each time.
+        if (StaysOnTop(state->feel)) {
+          SDL_SetWindowAlwaysOnTop(state->window, SDL_FALSE);
+          SDL_SetWindowAlwaysOnTop(state->window, SDL_TRUE);
+        }
       }
       SDL_ShowWindow(state->window);
       PutInFront(state.get());
