@@ -24,7 +24,7 @@
 #   scale-check-test.sh PROGRAM-NAME PROGRAM WORKDIR
 #
 # PROGRAM-NAME says which windows to take and how the dialog is opened:
-# tessalineconfig, vellumix, parlec, drovi or converter.
+# tessalineconfig, gallery, vellumix, parlec, drovi or converter.
 set -uo pipefail
 
 name=${1:?usage: scale-check-test.sh PROGRAM-NAME PROGRAM WORKDIR}
@@ -92,6 +92,19 @@ run_tessalineconfig() {
   named_windows >"$work/before"
   double_click_at "$found" 258 76
   wait_new_window "colour picker"
+  take "$found" dialog
+}
+
+run_gallery() {
+  wait_named "Tessaline gallery"
+  take "$found" main
+  # The alert of the "Files and text" page's button, once the page is
+  # shown (the window grows to hold it).
+  click_at "$found" 433 249
+  settle || fail "the gallery did not settle on its Files and text page at scale $scale"
+  named_windows >"$work/before"
+  click_at "$found" 366 498
+  wait_new_window "alert"
   take "$found" dialog
 }
 
