@@ -49,8 +49,8 @@ const char* const kReceiveFailed = "Error while receiving data from a socket";
 const size_t kWriteChunk = 64 * 1024;
 // Messages flushed to the disk at once, and the most that wait for their
 // flush while the next ones arrive.
-const size_t kFlushThreads = 4;
-const size_t kFlushingMost = 32;
+const size_t kFlushThreads = 8;
+const size_t kFlushingMost = 64;
 // Fetch commands sent ahead of their answers to a server that allows
 // pipelining: enough to keep the link busy while a message is stored, few
 // enough that the commands never fill the server's receive buffer.
