@@ -826,7 +826,9 @@ void ParlecPOP3::DiskFull(int error)
 namespace {
 
 // The names of a message while it is fetched: ".fetching-" and sixteen hex
-// digits while it comes, ".fetched-" and the same digits once it is whole.
+// digits from its first byte until the incoming-mail looper names it by its
+// subject; ".fetched-" and the same digits once whole, for a message that
+// no record will name.
 const char kFetchingPrefix[] = ".fetching-";
 const char kFetchedPrefix[] = ".fetched-";
 
