@@ -3,7 +3,8 @@
 // on dovecot over loopback, in the same run (run by hand): a folder of
 // 10,000 generated messages (median 8 KB) loaded into the message list
 // (SELECT, FETCH FAST and RFC822.HEADER per message, one mirror file and one
-// row per message) and then every message downloaded with get_content,
+// row per message) and then every message downloaded with get_contents
+// (one FETCH of RFC822 per 1,000 messages),
 // against fetchmail -p IMAP --all --keep --bsmtp, mbsync (isync, a private
 // configuration, into a fresh maildir) and curl fetching every message over
 // one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,13 +128,22 @@ public:
     std::filesystem::remove_all(PathMapping::ToReal("/boot/home/mail/bodies"), error);
     create_directory("/boot/home/mail/bodies", 0700);
     BDirectory bodies("/boot/home/mail/bodies");
-    for (int32 n = 1; n <= rows; n++) {
-      // As the loader does per message: the new file's attributes in one
-      // transaction of the attribute store.
-      AttributeBatch attributes;
-      ParlecMail mail(bodies, ("body_" + std::to_string(n)).c_str());
-      entry->imap->get_content(n, &mail);
-    }
+    // Every message in ranges of one command each, each into its own file;
+    // as the loader does per message, the new file's attributes in one
+    // transaction of the attribute store.
+    std::unique_ptr<AttributeBatch> attributes;
+    std::unique_ptr<ParlecMail> mail;
+    entry->imap->get_contents(
+        1, rows,
+        [&](int32 n) {
+          attributes = std::make_unique<AttributeBatch>();
+          mail = std::make_unique<ParlecMail>(bodies, ("body_" + std::to_string(n)).c_str());
+          return mail.get();
+        },
+        [&](int32, ParlecMail*, bool) {
+          mail.reset();
+          attributes.reset();
+        });
     entry->stop_connection();
     return rows;
   }

@@ -173,7 +173,8 @@ void ParlecIMAPAnswerList::PrintToStream() const
 // --- The reply parser -----------------------------------------------------------------
 
 int ParlecIMAP::ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes,
-                          const char* streamed, const ParlecIMAPLiteralSink* sink)
+                          const char* streamed, const ParlecIMAPLiteralSink* sink,
+                          const ParlecIMAPLiteralStart* start)
 {
   size_t tag_length = strlen(tag);
   // What the reply holds in memory, each line counted with what a line
@@ -198,6 +199,8 @@ int ParlecIMAP::ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPA
       if (sink != nullptr && streamed != nullptr && EndsWithLiteralOf(last->Text(), streamed)) {
         // The message's text goes to its file as it comes, a piece at a
         // time: its size does not matter to the memory.
+        if (start != nullptr && !(*start)(*line, size))
+          return 4;
         std::string piece;
         for (int64 left = size; left > 0;) {
           int64 take = left < 64 * 1024 ? left : 64 * 1024;
@@ -663,11 +666,11 @@ bool ParlecIMAP::Send(const std::string& line, const char* /*trace*/)
 }
 
 bool ParlecIMAP::attente(const char* tag, ParlecIMAPAnswerList* lines, bool /*statistics*/, const char* streamed,
-                         const ParlecIMAPLiteralSink* sink)
+                         const ParlecIMAPLiteralSink* sink, const ParlecIMAPLiteralStart* start)
 {
   int64 bytes = 0;
   SocketReader reader(socket);
-  int result = ReadReply(&reader, tag, lines, &bytes, streamed, sink);
+  int result = ReadReply(&reader, tag, lines, &bytes, streamed, sink, start);
   if (result == 2) {
     if (socket != nullptr && socket->LineTooLong())
       SetError(20, socket->LimitText().c_str());
@@ -976,6 +979,70 @@ bool ParlecIMAP::get_content(int32 number, ParlecMail* mail)
     return false;
   }
   return FetchedLiteral(&lines, "RFC822", &literal);
+}
+
+bool ParlecIMAP::get_contents(int32 first, int32 last, const std::function<ParlecMail*(int32 number)>& open,
+                              const std::function<void(int32 number, ParlecMail* mail, bool whole)>& finished)
+{
+  if (first < 1 || last < first)
+    return false;
+  // The message whose text is arriving, and the bytes of it still to come.
+  int32 number = 0;
+  ParlecMail* mail = nullptr;
+  BFile* file = nullptr;
+  int64 offset = 0;
+  int64 left = 0;
+  auto end = [&](bool whole) {
+    if (number != 0)
+      finished(number, mail, whole);
+    number = 0;
+    mail = nullptr;
+    file = nullptr;
+  };
+  ParlecIMAPLiteralStart start = [&](const String& answer, int64 size) {
+    end(false);
+    // "* n FETCH (": the number of the message the text belongs to; a text
+    // of no message in the range ends the reply.
+    const char* text = answer.Text();
+    const char* fetch = strstr(text, " FETCH (");
+    int64 at = StartsWith(text, "* ") && fetch != nullptr ? Decimal(text + 2) : 0;
+    if (at < first || at > last)
+      return false;
+    number = static_cast<int32>(at);
+    mail = open(number);
+    file = mail != nullptr ? mail->get_bfile() : nullptr;
+    offset = mail != nullptr ? mail->get_size() : 0;
+    left = size;
+    if (left == 0)
+      end(true);
+    return true;
+  };
+  ParlecIMAPLiteralSink sink = [&](const char* data, size_t size) {
+    if (mail != nullptr) {
+      ssize_t written = file != nullptr ? file->WriteAt(offset, data, size) : -1;
+      if (written < 0 || static_cast<size_t>(written) != size)
+        return false;
+      offset += static_cast<int64>(size);
+    }
+    left -= static_cast<int64>(size);
+    if (left <= 0)
+      end(true);
+    return true;
+  };
+  // A reply keeps a few short lines per message in memory: ranges of a
+  // bounded size keep it far below the bound of a reply.
+  const int64 kBatch = 1000;
+  for (int64 from = first; from <= last; from += kBatch) {
+    const int64 to = std::min<int64>(last, from + kBatch - 1);
+    char line[96];
+    snprintf(line, sizeof line, "1 FETCH %ld:%ld RFC822\r\n", static_cast<long>(from), static_cast<long>(to));
+    ParlecIMAPAnswerList lines;
+    const bool done = Send(line, "get_contents()") && attente("1", &lines, false, "RFC822", &sink, &start);
+    end(false);
+    if (!done)
+      return false;
+  }
+  return true;
 }
 
 bool ParlecIMAP::OnSelected(const char* line, const char* trace)

@@ -68,6 +68,10 @@ public:
 // Where the bytes of a literal streamed to a file go, piece by piece; false
 // stops the reply (the file could not take them).
 using ParlecIMAPLiteralSink = std::function<bool(const char* data, size_t size)>;
+// Called before each streamed literal's bytes with the first line of the
+// untagged answer it belongs to ("* 5 FETCH (RFC822 {2041}") and its size;
+// false stops the reply.
+using ParlecIMAPLiteralStart = std::function<bool(const String& answer, int64 size)>;
 
 // The largest literal a reply may announce (1 GiB); a larger one ends the
 // reply as a failure.
@@ -137,6 +141,15 @@ public:
   bool fetch_header(int32 number, String* header);
   // Appends exactly the message's text to the message's file.
   bool get_content(int32 number, ParlecMail* mail);
+  // Messages first to last in one FETCH of RFC822, in the order the server
+  // sends them: each message's text is appended to the file of the message
+  // `open` gives for its number as it comes (null: the text is read and
+  // dropped), and `finished` is told once its text ended (whole true), or
+  // when the reply stopped inside it (whole false: the file holds a part).
+  // False when the reply could not be read or was refused; the messages
+  // finished before stay as they were told.
+  bool get_contents(int32 first, int32 last, const std::function<ParlecMail*(int32 number)>& open,
+                    const std::function<void(int32 number, ParlecMail* mail, bool whole)>& finished);
   // Messages first to last in one FETCH of FAST and RFC822.HEADER: what
   // get_status and fetch_header give for each, in the order of the reply;
   // a message the reply leaves out is not listed. False when the reply
@@ -165,9 +178,10 @@ public:
 
   // Waits for the reply tagged `tag`; false on a failed read or a reply
   // other than OK. A reply that passes a bound closes the connection with
-  // an error that says so. `streamed` and `sink` as for ReadReply.
+  // an error that says so. `streamed`, `sink` and `start` as for ReadReply.
   bool attente(const char* tag, ParlecIMAPAnswerList* lines, bool statistics,
-               const char* streamed = nullptr, const ParlecIMAPLiteralSink* sink = nullptr);
+               const char* streamed = nullptr, const ParlecIMAPLiteralSink* sink = nullptr,
+               const ParlecIMAPLiteralStart* start = nullptr);
 
   // Takes a LIST or LSUB line apart: *line becomes the leaf name, *parent
   // the parent path, *level the depth; answers whether the name is a
@@ -182,9 +196,11 @@ public:
   // 3 the reply passed a bound (a literal over kParlecIMAPMaxLiteral, more
   // than kParlecIMAPMaxReplyInMemory in memory); *bytes counts what was
   // read. With a sink, the literal of the FETCH item `streamed` ("RFC822")
-  // goes to the sink as it comes and is listed empty.
+  // goes to the sink as it comes and is listed empty, `start` (when given)
+  // told of it first.
   static int ReadReply(ParlecIMAPReader* reader, const char* tag, ParlecIMAPAnswerList* lines, int64* bytes,
-                       const char* streamed = nullptr, const ParlecIMAPLiteralSink* sink = nullptr);
+                       const char* streamed = nullptr, const ParlecIMAPLiteralSink* sink = nullptr,
+                       const ParlecIMAPLiteralStart* start = nullptr);
   // The counts of a SELECT or EXAMINE reply.
   static void ParseSelect(const ParlecIMAPAnswerList* lines, int32* exists, int32* recent, int32* unseen);
   // FLAGS and RFC822.SIZE of a FETCH reply; false when neither is there.

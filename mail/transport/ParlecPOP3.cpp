@@ -49,8 +49,8 @@ const char* const kReceiveFailed = "Error while receiving data from a socket";
 const size_t kWriteChunk = 64 * 1024;
 // Messages flushed to the disk at once, and the most that wait for their
 // flush while the next ones arrive.
-const size_t kFlushThreads = 4;
-const size_t kFlushingMost = 32;
+const size_t kFlushThreads = 8;
+const size_t kFlushingMost = 64;
 // Fetch commands sent ahead of their answers to a server that allows
 // pipelining: enough to keep the link busy while a message is stored, few
 // enough that the commands never fill the server's receive buffer.
@@ -826,7 +826,9 @@ void ParlecPOP3::DiskFull(int error)
 namespace {
 
 // The names of a message while it is fetched: ".fetching-" and sixteen hex
-// digits while it comes, ".fetched-" and the same digits once it is whole.
+// digits from its first byte until the incoming-mail looper names it by its
+// subject; ".fetched-" and the same digits once whole, for a message that
+// no record will name.
 const char kFetchingPrefix[] = ".fetching-";
 const char kFetchedPrefix[] = ".fetched-";
 
@@ -933,16 +935,19 @@ struct ParlecPOP3::Flushing {
 //     partial or unflushed file, which the next start removes
 //     (parlec_recover_fetched_messages); no record names the message, so it
 //     is fetched again.
-//  2. The file is renamed ".fetched-N": it is whole from now on. A kill right
-//     after leaves a whole file and maybe no record: the next start records
-//     it from its own attributes and finishes it.
-//  3. The record goes to the database's journal. Only now may the server
-//     delete the message (after the journal is flushed to the disk, once
-//     for the messages finished together).
-//  4. The incoming-mail looper finishes the file: its fields, status 1, and
+//  2. The record goes to the database's journal, once the flush is done:
+//     from now on a record names the file, which is whole. Only now may the
+//     server delete the message (after the journal is flushed to the disk,
+//     once for the messages finished together). A kill right after leaves
+//     ".fetching-N" and its record: the next start finds the record by the
+//     file's own unique-id or Message-ID and finishes the file. A message
+//     known by no key (a server without unique-ids that deletes what it
+//     hands out) has no record to say so: its file is renamed ".fetched-N"
+//     first instead, which the next start records and finishes alike.
+//  3. The incoming-mail looper finishes the file: its fields, status 1, and
 //     last the rename to its subject, which shows it in "in". A kill before
-//     that rename leaves ".fetched-N", finished at the next start; after it
-//     the message is there, recorded, complete.
+//     that rename leaves the file as it was, finished at the next start;
+//     after it the message is there, recorded, complete.
 //
 // So a message is either recorded and stored whole, or neither (and still on
 // its server); a partial message is never shown.
@@ -1157,12 +1162,15 @@ bool ParlecPOP3::FinishFlushed(int32* count, bool all, bool dele)
     };
     if (message->status != B_OK)
       return failed(ErrnoOf(message->status));
-    BEntry whole(&ref);
-    status_t renamed = whole.Rename((kFetchedPrefix + message->suffix).c_str(), false);
-    if (renamed == B_OK)
-      renamed = whole.GetRef(&ref);
-    if (renamed != B_OK)
-      return failed(ErrnoOf(renamed));
+    if (message->uidl.Length() == 0 && message->id.Length() == 0) {
+      // No record will say that the file is whole: its name does.
+      BEntry whole(&ref);
+      status_t renamed = whole.Rename((kFetchedPrefix + message->suffix).c_str(), false);
+      if (renamed == B_OK)
+        renamed = whole.GetRef(&ref);
+      if (renamed != B_OK)
+        return failed(ErrnoOf(renamed));
+    }
     if (!parlec_fetch_stored(message->id.Text(), message->uidl.Text(), account_name.Text()))
       return failed(errno);
     (*count)++;
@@ -1223,34 +1231,49 @@ int32 parlec_recover_fetched_messages()
     else if (ParlecMail::is_temporary_name(ref.name, kFetchedPrefix))
       whole.push_back(ref);
   }
-  for (const entry_ref& cut : partial)
-    BEntry(&cut).Remove();
+  // The keys a file of a fetch gives itself (false when it cannot be
+  // opened), and what the database holds of that message: -1 no record,
+  // else the record's request to the server (0 none).
+  auto keys = [](const entry_ref& ref, String* account, String* uidl, String* id) {
+    ParlecMail mail(&ref);
+    if (mail.erreur() != B_OK)
+      return false;
+    mail.get_account(account);
+    mail.get_UIDL(uidl);
+    mail.get_message_id(id);
+    return true;
+  };
+  auto record_of = [](const String& account, const String& uidl, const String& id) {
+    if (liste_mails == nullptr || account.Length() == 0 || (uidl.Length() == 0 && id.Length() == 0))
+      return -1;
+    liste_mails->Lock();
+    long index = -1;
+    bool known = uidl.Length() > 0 ? liste_mails->recherche_uidl(uidl.Text(), account.Text(), &index, false)
+                                   : liste_mails->recherche_id(id.Text(), account.Text(), &index, false);
+    MailsData* record = known ? liste_mails->retourne(index) : nullptr;
+    int request = record != nullptr ? record->dele : -1;
+    liste_mails->Unlock();
+    return request;
+  };
+  // A file under its first name is whole only once its record was written.
+  for (const entry_ref& cut : partial) {
+    String account, uidl, id;
+    if (keys(cut, &account, &uidl, &id) && record_of(account, uidl, id) >= 0)
+      whole.push_back(cut);
+    else
+      BEntry(&cut).Remove();
+  }
   int32 finished = 0;
   for (const entry_ref& found : whole) {
     String account, uidl, id;
-    {
-      ParlecMail mail(&found);
-      if (mail.erreur() != B_OK)
-        continue;
-      mail.get_account(&account);
-      mail.get_UIDL(&uidl);
-      mail.get_message_id(&id);
-    }
+    if (!keys(found, &account, &uidl, &id))
+      continue;
     // A whole message whose record did not reach the journal is recorded
     // now, so that the next check does not fetch it again; one fetched
     // again on the user's request drops its request.
-    if (liste_mails != nullptr && account.Length() > 0 && (uidl.Length() > 0 || id.Length() > 0)) {
-      liste_mails->Lock();
-      long index = -1;
-      bool known = uidl.Length() > 0
-                       ? liste_mails->recherche_uidl(uidl.Text(), account.Text(), &index, false)
-                       : liste_mails->recherche_id(id.Text(), account.Text(), &index, false);
-      MailsData* record = known ? liste_mails->retourne(index) : nullptr;
-      bool current = record != nullptr && record->dele == 0;
-      liste_mails->Unlock();
-      if (!current)
-        liste_mails->enregistrer(uidl.Length() > 0 ? "" : id.Text(), uidl.Text(), account.Text());
-    }
+    if (liste_mails != nullptr && account.Length() > 0 && (uidl.Length() > 0 || id.Length() > 0) &&
+        record_of(account, uidl, id) != 0)
+      liste_mails->enregistrer(uidl.Length() > 0 ? "" : id.Text(), uidl.Text(), account.Text());
     bool done = false;
     entry_ref copy = found;
     parlec_finish_message(&copy, -1, nullptr, &done);

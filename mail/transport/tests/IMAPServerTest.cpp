@@ -290,6 +290,52 @@ TEST_F(IMAPServerTest, LoadingGivesStatusesAndOneFilePerMessage)
   EXPECT_EQ(Message(2), ReadVirtual(std::string(kIn) + "/whole"));
 }
 
+// Every message of a mailbox larger than one command's range, each into
+// its own file byte for byte as the server holds it.
+TEST_F(IMAPServerTest, AllMessagesOfAMailboxComeWholeInRanges)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  const int32 count = 1003;
+  auto text = [](int32 n) {
+    return "Subject: message " + std::to_string(n) + "\r\nMessage-Id: <" + std::to_string(n) +
+           "@example.org>\r\n\r\n" + std::string(static_cast<size_t>(n % 7) * 300, 'a' + n % 26) + "\r\n.\r\n";
+  };
+  fDovecot = std::make_unique<DovecotServer>();
+  fDovecot->EnableImap();
+  fDovecot->AddUser("alice", kPassword);
+  for (int32 n = 1; n <= count; n++)
+    fDovecot->AddFlaggedMessage("alice", "", text(n), n % 2 == 0 ? "S" : "");
+  ASSERT_TRUE(fDovecot->Start());
+  ParlecIMAP client("alice");
+  client.host = "127.0.0.1";
+  client.port = static_cast<int16>(fDovecot->ImapPort());
+  client.login_name = "alice";
+  client.password = kPassword;
+  ASSERT_TRUE(client.start_connection() && client.capability() && client.login());
+  int32 exists = 0, recent = 0, unseen = 0;
+  ASSERT_TRUE(client.select("INBOX", &exists, &recent, &unseen));
+  ASSERT_EQ(count, exists);
+  std::unique_ptr<ParlecMail> mail;
+  std::vector<int32> whole;
+  ASSERT_TRUE(client.get_contents(
+      1, count,
+      [&](int32 n) {
+        mail = std::make_unique<ParlecMail>(BDirectory(kIn), ("m" + std::to_string(n)).c_str());
+        return mail.get();
+      },
+      [&](int32 n, ParlecMail*, bool complete) {
+        mail.reset();
+        if (complete)
+          whole.push_back(n);
+      }));
+  ASSERT_EQ(static_cast<size_t>(count), whole.size());
+  for (int32 n = 1; n <= count; n++) {
+    ASSERT_EQ(n, whole[static_cast<size_t>(n - 1)]);
+    ASSERT_EQ(text(n), ReadVirtual(std::string(kIn) + "/m" + std::to_string(n))) << n;
+  }
+}
+
 // A row shows the message as the server has it, though only its header
 // is here: the whole size and the attachments of its body.
 TEST_F(IMAPServerTest, RowsShowTheSizeAndAttachmentsTheServerHas)

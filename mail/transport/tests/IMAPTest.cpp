@@ -3,6 +3,7 @@
 // a silent server), the mailbox names both ways, and the folder tree.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,57 @@ TEST_F(IMAPTest, FetchSummariesOfARangeInOneCommand)
   EXPECT_FALSE(client.fetch_summaries(3, 2, &summaries));
   EXPECT_FALSE(client.fetch_summaries(0, 2, &summaries));
   EXPECT_EQ(before, server.Received().size());
+}
+
+// Messages of a range in one FETCH, each into the file given for its
+// number: a literal that looks like reply lines, the flags after a
+// literal, answers out of order and a message the server left out; a
+// message whose file is refused is read and dropped; a reply cut inside
+// a message tells that message as part only.
+TEST_F(IMAPTest, ARangeOfMessagesGoesEachIntoItsOwnFile)
+{
+  const std::string one = "Subject: one\r\n\r\n1 OK not the end\r\n* 2 FETCH (RFC822 {3}\r\n";
+  const std::string three = "Subject: three\r\n\r\nthree\r\n";
+  const std::string two = "Subject: two\r\n\r\n" + std::string(200000, 'x') + "\r\n";
+  ScriptedServer server(Imap([&](const std::string& line) -> std::string {
+    auto literal = [](int n, const std::string& text) {
+      return "* " + std::to_string(n) + " FETCH (RFC822 {" + std::to_string(text.size()) + "}\r\n" + text;
+    };
+    if (line == "1 FETCH 1:4 RFC822")
+      return literal(3, three) + " FLAGS (\\Seen))\r\n* 4 EXISTS\r\n" + literal(1, one) + ")\r\n" +
+             literal(2, two) + ")\r\n1 OK done\r\n";
+    if (line == "1 FETCH 5:6 RFC822")
+      return literal(5, one) + ")\r\n* 6 FETCH (RFC822 {500}\r\nonly a part(close)";
+    return "";
+  }));
+  ParlecIMAP client("acct");
+  Open(&client, server.Port());
+  std::vector<std::unique_ptr<ParlecMail>> files;
+  std::vector<std::string> told;
+  auto open = [&](int32 n) -> ParlecMail* {
+    if (n == 2)
+      return nullptr;
+    files.push_back(std::make_unique<ParlecMail>(BDirectory(kIn), ("m" + std::to_string(n)).c_str()));
+    return files.back().get();
+  };
+  auto finished = [&](int32 n, ParlecMail* mail, bool whole) {
+    told.push_back(std::to_string(n) + (whole ? " whole" : " part") + (mail == nullptr ? " dropped" : ""));
+  };
+  ASSERT_TRUE(client.get_contents(1, 4, open, finished));
+  EXPECT_EQ((std::vector<std::string>{"3 whole", "1 whole", "2 whole dropped"}), told);
+  files.clear();
+  EXPECT_EQ(three, ReadVirtual(std::string(kIn) + "/m3"));
+  EXPECT_EQ(one, ReadVirtual(std::string(kIn) + "/m1"));
+
+  told.clear();
+  client.Socket()->SetReceiveTimeout(1);
+  EXPECT_FALSE(client.get_contents(5, 6, open, finished));
+  EXPECT_EQ((std::vector<std::string>{"5 whole", "6 part"}), told);
+  char text[255];
+  EXPECT_EQ(20, client.erreur(text));
+  // A range that is none sends nothing.
+  EXPECT_FALSE(client.get_contents(3, 2, open, finished));
+  EXPECT_FALSE(client.get_contents(0, 2, open, finished));
 }
 
 TEST_F(IMAPTest, TruncatedLyingAndSilentRepliesFail)

@@ -612,3 +612,43 @@ TEST_F(POP3Test, AStatusLineMarksMailReadUnlessTheAccountSaysNot)
     EXPECT_EQ("seen " + std::to_string(dont_mark), std::string(subject.Text()));
   }
 }
+
+// What a check killed mid-way leaves in "in", and what the next start makes
+// of it: a file of a fetch under its first name is whole once its record
+// was written (finished and shown), and else a part or unrecorded (removed,
+// fetched again); a file renamed as whole is recorded and finished.
+TEST_F(POP3Test, TheNextStartFinishesWhatWasRecordedAndRemovesTheRest)
+{
+  struct Left {
+    const char* prefix;
+    std::string subject;
+    const char* uidl;  // "" for a file whose text never came whole
+    bool record;
+  };
+  const Left left[] = {
+      {".fetching-", "recorded", "u1", true},
+      {".fetching-", "not recorded", "u2", false},
+      {".fetching-", "a part", "", false},
+      {".fetched-", "whole unrecorded", "u4", false},
+  };
+  for (const Left& file : left) {
+    ParlecMail mail(BDirectory(kIn), ParlecMail::temporary_name(file.prefix).Text());
+    ASSERT_EQ(B_OK, mail.erreur());
+    const std::string text = "Subject: " + file.subject + "\r\n\r\nbody\r\n";
+    mail.set_content(text.c_str(), 0, 0);
+    mail.set_status(10);
+    if (file.uidl[0] != 0) {
+      mail.set_account("Work");
+      mail.set_UIDL(file.uidl);
+    }
+    if (file.record)
+      ASSERT_TRUE(liste_mails->enregistrer("", file.uidl, "Work"));
+  }
+  EXPECT_EQ(2, parlec_recover_fetched_messages());
+  EXPECT_EQ((std::vector<std::string>{"recorded", "whole unrecorded"}), Inbox());
+  std::vector<std::string> recorded;
+  for (int32 i = 0; i < liste_mails->CountItems(); i++)
+    recorded.push_back(liste_mails->retourne(i)->UIDL.Text());
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ((std::vector<std::string>{"u1", "u4"}), recorded);
+}
