@@ -1585,8 +1585,9 @@ TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 }
 
 
-// The Composite page's opacity slider dragged as a person drags it: pressed,
-// moved to four places along the pop-up's track, each value written to the
+// The Composite page's opacity slider pressed and released where it was
+// pressed, which changes nothing, then dragged as a person drags it: pressed,
+// moved four times to the left, each value written to the
 // rectangle by a run of its own, and released. The drag is one step, and an opacity typed afterwards
 // another: Undo from the Edit menu gives back the rectangle as the drag
 // left it, then as before the press, and Redo as the release left it.
@@ -1615,33 +1616,31 @@ TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 	const int32 steps = user.Read(fWindow, [&] { return undo->UndoStackSize(); });
 	const std::vector<uint8_t> before = DocumentArchive();
 
-	ASSERT_TRUE(user.ButtonDownAt(press));
 	auto open = [&] {
 		return user.Read(panel, [&] { return slider->PopUpWindow() != nullptr; });
 	};
+	// The pop-up opens under the button, kept on the screen, which beside
+	// the screen's edge leaves its knob away from the pointer: a press
+	// released where it was pressed changes nothing (the release hands the
+	// pop-up the pointer's place where its hold has not read it yet).
+	ASSERT_TRUE(user.ButtonDownAt(press));
 	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
-	// The pop-up opens under the button, kept on the screen: the pointer
-	// goes to points along its track, each another value, once the run of
-	// the value the press itself gave has ended.
+	ASSERT_TRUE(user.ButtonUpAt(press));
+	ASSERT_TRUE(user.WaitFor([&] { return !open(); }, "the slider's pop-up closed"));
 	ASSERT_TRUE(InspectorWritten(panel));
-	QVWindow* popUp = user.Read(panel, [&] { return slider->PopUpWindow(); });
-	ASSERT_NE(nullptr, popUp);
-	std::vector<BPoint> track;
-	user.Read(popUp, [&] {
-		QVPopSliderSlider* knob = slider->PopUpSlider();
-		const QVRect<int32> frame = knob->Frame();
-		for (float along : {0.8f, 0.6f, 0.4f, 0.15f}) {
-			track.push_back(knob->Container()->ConvertToScreen(BPoint(
-				frame.left + along * (frame.right - frame.left),
-				(frame.top + frame.bottom) / 2)) - popUp->Frame().LeftTop()
-				+ user.ScreenFrame(popUp).LeftTop());
-		}
-		return true;
-	});
+	EXPECT_TRUE(DocumentArchive() == before) << "the press alone changed the rectangle";
+	EXPECT_EQ(steps, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
+		<< "the press alone made a step";
+
+	// The pointer goes 8 pixels to the left four times, steps small enough
+	// to keep the knob on the track: the knob follows it from where it
+	// was, a value of its own each time.
+	ASSERT_TRUE(user.ButtonDownAt(press));
+	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
 	BPoint at = press;
 	for (int32 move = 1; move <= 4; move++) {
 		const int32 runs = panel->UpdateRuns();
-		at = track[size_t(move - 1)];
+		at = BPoint(press.x - 8 * move, press.y);
 		ASSERT_TRUE(user.MoveToAt(at));
 		ASSERT_TRUE(user.WaitFor([&] {
 			return panel->UpdateRuns() > runs && panel->UpdateFinished();
