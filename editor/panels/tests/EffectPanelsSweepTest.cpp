@@ -38,12 +38,14 @@
 #include "QVPopSlider.h"
 #include "QVPictButton.h"
 #include "QVPopSliderString.h"
+#include "QVRasterLayer.h"
 #include "QVRGBPicker.h"
 #include "QVSeparator.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
 #include "QVTabGroup.h"
 #include "QVValueString.h"
+#include "QVVectorEntity.h"
 
 
 class EffectPanelsSweep : public SweepJourney {
@@ -669,6 +671,7 @@ class DrawingToolFieldSweep : public PanelFieldSweep {};
 class ShapeToolFieldSweep : public PanelFieldSweep {};
 class InspectorSettingsSweep : public PanelFieldSweep {};
 class InspectorDragJourney : public PanelFieldSweep {};
+class InspectorPaintJourney : public PanelFieldSweep {};
 
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
@@ -1679,4 +1682,65 @@ TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before the drag";
 	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Redo", NewestStep(fWindow, "Redo")}));
 	EXPECT_TRUE(DocumentArchive() == after) << "Redo gives another rectangle than the drag left";
+}
+
+
+// The rectangle's stroke made a paint of no kind at all, as documents of
+// other making hold it, and the rectangle's fill given a colour on the
+// Inspector's Fill page: the stroke stays one of no kind (it was sent back
+// as one switched off), and Undo gives back the rectangle as before.
+TEST_F(InspectorPaintJourney, APaintOfNoKindStaysSoWhenTheInspectorSendsTheSettingsBack)
+{
+	Journey& user = *fJourney;
+	Prepare(kRectangle);
+	ASSERT_FALSE(HasFatalFailure());
+	auto* editor = dynamic_cast<QVAppDocumentWindow*>(fWindow);
+	ASSERT_NE(nullptr, editor);
+	auto strokeKind = [&] {
+		return user.Read(fWindow, [&] {
+			auto* object = dynamic_cast<QVRasterLayer*>(
+				editor->EventManager()->FirstSelectedObject());
+			QVVectorEntity* shape = object != nullptr ? object->Entity() : nullptr;
+			if (shape == nullptr)
+				return int32(-1);
+			attributes record[2];
+			qv_init_attributes(record);
+			shape->getAttributes(record);
+			return int32(record[0].stroke_color_flag);
+		});
+	};
+	ASSERT_TRUE(user.Read(fWindow, [&] {
+		auto* object = dynamic_cast<QVRasterLayer*>(
+			editor->EventManager()->FirstSelectedObject());
+		QVViewerLayer* viewer = DocumentAt(0)->ViewerLayer();
+		if (object == nullptr || object->Entity() == nullptr || !viewer->LockHirarchy())
+			return false;
+		object->Entity()->setStrokeAndColor(qv_color(0, 0, 0, 255), QV_PAINT_NONE,
+			nullptr, 255, false, "");
+		// Drawn again as it now is, as an object read so would be.
+		object->ResetBoundingBox(true);
+		viewer->UnlockHirarchy();
+		return true;
+	}));
+	// Selected anew, so that the Inspector shows the stroke as it now is.
+	Prepare(kRectangle);
+	ASSERT_EQ(QV_PAINT_NONE, strokeKind());
+	// The object's frame is brought up to date as the canvas draws it.
+	ASSERT_TRUE(user.Settle());
+	const std::vector<uint8_t> before = DocumentArchive();
+
+	FillerPanelWindow* panel = InspectorTab("Fill");
+	ASSERT_NE(nullptr, panel);
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* fill = ShownFillEditor(panel, &container);
+	ASSERT_NE(nullptr, fill);
+	ASSERT_TRUE(ChooseFillKind(panel, fill, container, QV_FILL_COLOR));
+	ASSERT_TRUE(InspectorWritten(panel));
+	ASSERT_NE(before, DocumentArchive()) << "the fill's colour changed nothing";
+	EXPECT_EQ(QV_PAINT_NONE, strokeKind()) << "the stroke of no kind came back switched off";
+
+	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Undo", NewestStep(fWindow, "Undo")}));
+	ASSERT_TRUE(user.Settle());
+	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before";
+	EXPECT_EQ(QV_PAINT_NONE, strokeKind());
 }
