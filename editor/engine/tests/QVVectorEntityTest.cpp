@@ -445,3 +445,27 @@ TEST_F(EntityTest, AttributesAppliedAndRead)
 	EXPECT_TRUE(path.selectIfColorMatch(qv_color(200, 10, 10, 0)));
 	EXPECT_FALSE(path.selectIfColorMatch(qv_color(201, 10, 10, 255)));
 }
+
+
+// A record of no fill at all (a path reports one while a segment is
+// selected) leaves a closed path's fill as it is: only the path's own
+// removal takes a fill away, and a fill switched off stays one that can be
+// switched on again.
+TEST_F(EntityTest, ARecordWithNoFillAtAllLeavesTheFillAlone)
+{
+	Pt points[] = { Pt(10, 10), Pt(30, 10), Pt(30, 20), Pt(10, 20) };
+	QVVectorPolyline path(&points[0], kId, fManager);
+	for (int i = 1; i < 4; i++)
+		path.addPoint(&points[i], 0);
+	ASSERT_EQ(&path, path.endCreationWithTol(5.0));
+	path.setFillAndColor(qv_color(200, 30, 40, 255), QV_PAINT_COLOR, nullptr,
+		255, false, "");
+	attributes record[2] = {};
+	path.getAttributes(record);
+	record[0].fill_color_flag = QV_PAINT_NONE;
+	path.setAttributes(record);
+	attributes now[2] = {};
+	path.getAttributes(now);
+	EXPECT_EQ(QV_PAINT_COLOR, now[0].fill_color_flag);
+	EXPECT_EQ(qv_color(200, 30, 40, 255), now[0].fill_color);
+}
