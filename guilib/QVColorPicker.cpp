@@ -18,6 +18,7 @@
 #include "QVCheckBox.h"
 #include "QVColorPickerParts.h"
 #include "QVContainer.h"
+#include "QVDataRegistry.h"
 #include "QVFilePanel.h"
 #include "QVHSVPicker.h"
 #include "QVHSVView.h"
@@ -39,6 +40,8 @@ QVColorPicker* qv_color_picker = nullptr;
 namespace {
 
 const char kItemName[] = "reservoir";
+// A toolkit window hid or quit ("window"): see WindowClosed.
+constexpr uint32 kServedClosed = 'QVSC';
 
 std::mutex gSubscribersLock;
 std::set<const BHandler*>& Subscribers()
@@ -316,6 +319,33 @@ void QVColorPicker::OpenedFrom(BWindow* opener)
   fServedModal = served;
 }
 
+void QVColorPicker::WindowClosed(BWindow* window)
+{
+  // Runs on the closing window's thread, which holds its lock: the picker
+  // decides on its own thread, from a notice.
+  QVColorPicker* picker = qv_color_picker;
+  if (picker == nullptr || picker == window) return;
+  BMessage notice(kServedClosed);
+  notice.AddMessenger("window", BMessenger(window));
+  BMessenger(picker).SendMessage(&notice);
+}
+
+void QVColorPicker::ServedClosed(BMessage* message)
+{
+  BMessenger window;
+  // The window may be gone by now: it is known by its messenger.
+  if (message->FindMessenger("window", &window) != B_OK || !(window == fServedModal)) return;
+  // Hidden once only: the window's hiding counts, and a picker closed
+  // already would otherwise need two showings to be seen again.
+  if (!IsHidden()) Hide();
+  OpenedFrom(nullptr);
+  const char* name = DS_AttributeName();
+  if (name != nullptr && name[0] != '\0' && qv_registry != nullptr && qv_registry->DR_Lock()) {
+    qv_registry->DR_UnSubscribeAllExceptServer(name);
+    qv_registry->DR_Unlock();
+  }
+}
+
 void QVColorPicker::SetCommandKeyHandler(CommandKeyHandler handler)
 {
   gCommandKeyHandler.store(handler);
@@ -539,6 +569,7 @@ void QVColorPicker::MessageReceived(BMessage* message)
     case 'COPY': Copy(); return;
     case 'PAST': Paste(); return;
     case QV_COLOR_PICKER_SELECT: TakeNotice(message); return;
+    case kServedClosed: ServedClosed(message); return;
     case 'QVCU': SetTarget(nullptr, nullptr); return;
     case 'ACCE':
     case 'CANC': Invoke(nullptr); return;

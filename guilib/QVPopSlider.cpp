@@ -3,6 +3,7 @@
 // until the release closes it again.
 #include "QVPopSlider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Message.h"
@@ -119,18 +120,40 @@ bool QVPopSliderSlider::MouseDown(QVPoint<int32> point, uint32, int32)
   return a <= point.x && point.x <= b && f.top <= point.y && point.y <= f.bottom;
 }
 
+void QVPopSliderSlider::Grab(int32 pointer, int32 edge)
+{
+  fGrabbed = true;
+  fMoved = false;
+  fPress = pointer;
+  fOffset = pointer - KnobCentre();
+  fEdge = edge;
+}
+
 void QVPopSliderSlider::MouseHold(QVPoint<int32> point, uint32)
 {
   int32 a, b;
   Track(&a, &b);
   const int32 travel = b - a - 1;
   if (travel <= 0) return;
+  const int32 along = Orientation() == 1 ? point.y : point.x;
+  int32 knob = along;
+  if (fGrabbed) {
+    if (!fMoved && along == fPress) return;
+    fMoved = true;
+    // The knob keeps its distance from the pointer, which shrinks to
+    // nothing as the pointer goes on to the edge it is ahead on.
+    float offset = float(fOffset);
+    const int32 room = fEdge - fPress;
+    const int32 moved = along - fPress;
+    if (fOffset != 0 && room != 0 && moved != 0 && (moved > 0) == (room > 0))
+      offset *= std::fmax(0.0f, 1.0f - float(moved) / float(room));
+    knob = along - int32(std::lround(offset));
+  }
   float v;
+  const float r = float(knob - a) / float(travel);
   if (Orientation() == 1) {
-    const float r = float(point.y - a) / float(travel);
     v = fMaximum - (fMaximum - fMinimum) * r;
   } else {
-    const float r = float(point.x - a) / float(travel);
     v = fMinimum + (fMaximum - fMinimum) * r;
   }
   v = std::fmax(fMinimum, std::fmin(fMaximum, v));
@@ -144,6 +167,7 @@ void QVPopSliderSlider::MouseHold(QVPoint<int32> point, uint32)
 
 void QVPopSliderSlider::MouseUp(QVPoint<int32>)
 {
+  fGrabbed = false;
   BMessage released(kReleasedCode);
   Invoke(&released);
 }
@@ -277,6 +301,18 @@ bool QVPopSlider::MouseDown(QVPoint<int32> point, uint32, int32)
   if (place.right > screen.right) place.OffsetBy(screen.right - place.right, 0);
   if (place.bottom > screen.bottom) place.OffsetBy(0, screen.bottom - place.bottom);
   fWindow->MoveTo(place.left, place.top);
+  // Where the pop-up was pushed, the knob is no longer under the pointer
+  // (which is on the screen, whatever the press's window says).
+  const int32 x = std::max(int32(screen.left), std::min(int32(screen.right), pointer.x));
+  const int32 y = std::max(int32(screen.top), std::min(int32(screen.bottom), pointer.y));
+  const QVPoint<int32> inside(x - int32(place.left), y - int32(place.top));
+  if (orientation == 0) {
+    const bool ahead = inside.x > k;
+    fSlider->Grab(inside.x, int32(ahead ? screen.right - place.left : screen.left - place.left));
+  } else if (orientation == 1) {
+    const bool ahead = inside.y > k;
+    fSlider->Grab(inside.y, int32(ahead ? screen.bottom - place.top : screen.top - place.top));
+  }
 
   fWindow->Show();
   if (fWindow->Lock()) {

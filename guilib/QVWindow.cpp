@@ -2,6 +2,7 @@
 #include "QVWindow.h"
 
 #include "Message.h"
+#include "QVColorPicker.h"
 #include "View.h"
 #include "private/QVCyclePopUp.h"
 
@@ -33,6 +34,19 @@ void QVWindow::FrameResized(float, float)
 bool QVWindow::QuitRequested()
 {
   return true;
+}
+
+void QVWindow::Hide()
+{
+  const bool shown = !IsHidden();
+  BWindow::Hide();
+  if (shown && IsHidden()) QVColorPicker::WindowClosed(this);
+}
+
+void QVWindow::Quit()
+{
+  QVColorPicker::WindowClosed(this);
+  BWindow::Quit();
 }
 
 void QVWindow::WindowActivated(bool active)

@@ -596,7 +596,10 @@ void
 QVVectorEntity::setFillAndColor(qv_color color, int16 flag,
 	QVGradientContainer* gradient, double alpha, bool lock, const char* name)
 {
-	if (fFillColorFlag == QV_PAINT_NONE)
+	// A shape without a fill gets none here, and a record without one (a
+	// path reports none while one of its segments is selected) leaves the
+	// fill alone: only _RemoveFill takes a fill away.
+	if (fFillColorFlag == QV_PAINT_NONE || flag == QV_PAINT_NONE)
 		return;
 	_SetIfDiffers(fFillColor, color);
 	QVCopyName(fFillPatternName, name, sizeof(fFillPatternName));

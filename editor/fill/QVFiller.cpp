@@ -136,6 +136,7 @@ qv_filler::qv_filler(qv_filler* source)
 	if (source == nullptr)
 		return;
 	usable = source->usable;
+	absent = source->absent;
 	config = source->config;
 	fColor = source->fColor;
 	SetGradient(&source->fGradient);
@@ -162,6 +163,7 @@ qv_filler::qv_filler_init()
 	fColor = qv_color(0, 0, 0, 255);
 	config.Set(true, true, true, true);
 	usable = true;
+	absent = false;
 	color_coef = 1.0f;
 	gradient_coef = 0.0f;
 	pattern_coef = 0.0f;
@@ -236,6 +238,7 @@ qv_filler::PrintToStream() const
 	printf("  qv_color [r=%d,g=%d,b=%d,a=%d]\n", fColor.R(), fColor.G(),
 		fColor.B(), fColor.A());
 	printf("  usable [%d]\n", usable ? 1 : 0);
+	printf("  absent [%d]\n", absent ? 1 : 0);
 	printf("  coefs : %f/%f/%f/%f\n", static_cast<double>(color_coef),
 		static_cast<double>(gradient_coef), static_cast<double>(pattern_coef),
 		static_cast<double>(brush_coef));

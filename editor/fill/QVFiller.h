@@ -98,8 +98,9 @@ public:
 	qv_filler(const qv_filler&) = delete;
 	qv_filler& operator=(const qv_filler&) = delete;
 
-	// Opaque black, every kind allowed, usable, colour coefficient 1 and the
-	// others 0; the gradient, pattern and brush stay as they are.
+	// Opaque black, every kind allowed, usable and present, colour
+	// coefficient 1 and the others 0; the gradient, pattern and brush stay
+	// as they are.
 	void qv_filler_init();
 
 	void SetColor(qv_color color) { fColor = color; }
@@ -162,6 +163,11 @@ public:
 	float brush_coef;
 	// False: the stroke or fill is not painted at all.
 	bool usable;
+	// With `usable` false: the shape has no paint of this kind at all (an
+	// open path's fill, a text's outline never given one), rather than one
+	// switched off that keeps its settings. Whoever chooses a kind clears
+	// it; read back, such a paint stays one of no kind.
+	bool absent;
 };
 
 #endif

@@ -361,6 +361,7 @@ QVFillerInspectorContainer::SetValue(qv_filler* fill)
 	if (fill == nullptr)
 		return;
 	fFill.usable = fill->usable;
+	fFill.absent = fill->absent;
 	fFill.config = fill->config;
 	fFill.SetColor(fill->GetColor());
 	fFill.SetGradient(fill->GetGradientPointer());
@@ -406,6 +407,8 @@ QVFillerInspectorContainer::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case kKindChosen:
+			// A kind chosen by the user gives a paint of no kind one.
+			fFill.absent = false;
 			_Coefficients();
 			_ShowChosen();
 			ResetLayout(true, false);

@@ -132,8 +132,9 @@ QVObjectLayer::_CreateDedicatedParent(int32 id)
 	fOpacity = nullptr;
 	if (!parent->AddChild(cache, index, false)
 		&& !parent->AddChild(cache, false)) {
-		// The tree could not take it: the object goes back where it was.
-		fOpacity = nullptr;
+		// The tree could not take it: the object takes its opacity back
+		// and goes back where it was.
+		fOpacity = cache->ReleaseOpacityEnvelop();
 		delete cache;
 		parent->AddChild(this, index, false);
 		return;

@@ -52,6 +52,8 @@ add_paint(QVMessage* message, const char* name, const Paint& paint)
 	filler->brush_coef = 0.0f;
 	if (kind == QV_PAINT_OFF || kind == QV_PAINT_NONE)
 		filler->usable = false;
+	// Told apart from a switched-off paint, so that it comes back as it went.
+	filler->absent = kind == QV_PAINT_NONE;
 	filler->SetColor(*paint.color);
 	qv_pattern pattern;
 	pattern.SetPathName(paint.path);
@@ -85,7 +87,7 @@ read_paint(QVMessage* message, const char* name, const Paint& paint)
 	if (filler->brush_coef == 1.0f)
 		*paint.kind = QV_PAINT_NONE;
 	if (!filler->usable)
-		*paint.kind = QV_PAINT_OFF;
+		*paint.kind = filler->absent ? QV_PAINT_NONE : QV_PAINT_OFF;
 }
 
 void

@@ -104,6 +104,11 @@ public:
   // panels; opened from any other window it floats over the whole program
   // again.
   void OpenedFrom(BWindow* opener);
+  // A toolkit window that hides or quits tells the program's picker (see
+  // QVWindow): a picker that serves it closes, floats over the whole
+  // program again and lets go of the colour fields linked to its shared
+  // value, which belong to the window gone.
+  static void WindowClosed(BWindow* window);
 
 private:
   void BuildPages();
@@ -116,6 +121,7 @@ private:
   void LoadSet(BMessage* message);
   void SaveSet(BMessage* message);
   void TakeNotice(BMessage* message);
+  void ServedClosed(BMessage* message);
 
   QVInvokeTarget fTarget;
   QVControl* fAcceptButton = nullptr;

@@ -21,6 +21,10 @@ public:
   void MessageReceived(BMessage* message) override;
   void FrameResized(float width, float height) override;
   bool QuitRequested() override;
+  // Hidden or quitting, the window tells the program's colour picker, which
+  // stops serving it if it did (QVColorPicker::WindowClosed).
+  void Hide() override;
+  void Quit() override;
   // Keeps the platform window's own behaviour; programs call it from their
   // overrides after their own work.
   void WindowActivated(bool active) override;

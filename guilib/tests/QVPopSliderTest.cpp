@@ -38,6 +38,19 @@ protected:
     fPop = fString->PopSlider();
   }
 
+  // Moves the window back onto the screen where its gadgets made it wider
+  // or taller than its frame asked, so that it touches the edges it was
+  // put against: the button stays where a pointer can press it.
+  void BackOnTheScreen()
+  {
+    InWindow([&] {
+      BRect frame = fWindow->Frame();
+      if (frame.right > 1023) frame.OffsetBy(1023 - frame.right, 0);
+      if (frame.bottom > 767) frame.OffsetBy(0, 767 - frame.bottom);
+      fWindow->MoveTo(frame.left, frame.top);
+    });
+  }
+
   // The middle of the pop slider's button, in the window.
   QVPoint<int32> ButtonMiddle()
   {
@@ -131,7 +144,9 @@ TEST_F(QVPopSliderWindowTest, HeldButtonDragsTheKnobInThePopUpUntilReleased)
 TEST_F(QVPopSliderWindowTest, PopUpIsKeptOnTheScreen)
 {
   // The headless screen is 1024 x 768. Each window puts the button near
-  // one edge; the pop-up is pushed back inside.
+  // one edge; the pop-up is pushed back inside, and a press released where
+  // it was pressed leaves the value as it was (the release hands the
+  // slider the pointer's place if its hold has not yet).
   const struct {
     QVRect<int32> window;
     int32 orientation;
@@ -143,6 +158,8 @@ TEST_F(QVPopSliderWindowTest, PopUpIsKeptOnTheScreen)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edge);
     ASSERT_NO_FATAL_FAILURE(Open(c.window, c.orientation));
+    BackOnTheScreen();
+    const size_t changes = fCatcher.Messages().size();
     const QVPoint<int32> at = ButtonMiddle();
     BRect frame;
     int32 knob = 0;
@@ -164,12 +181,49 @@ TEST_F(QVPopSliderWindowTest, PopUpIsKeptOnTheScreen)
       EXPECT_EQ(0, frame.top);
     }
     ASSERT_TRUE(ReleaseCloses(at));
+    EXPECT_TRUE(SyncLooper(fWindow));
+    EXPECT_TRUE(SyncLooper(fLooper));
+    EXPECT_EQ(changes, fCatcher.Messages().size());
+    float value = 0;
+    InWindow([&] { value = fString->Value(); });
+    EXPECT_FLOAT_EQ(128, value);
     ASSERT_TRUE(fWindow->Lock());
     fWindow->RemoveHandler(&fRunner);
     fWindow->Unlock();
     QuitWindowAndWait(fWindow);
     fWindow = nullptr;
   }
+}
+
+// Beside the screen's right edge the pop-up is pushed to the left, so that
+// the pointer is to the right of the knob: a move drags the knob from where
+// it was, and the knob catches up with the pointer at the screen's edge.
+TEST_F(QVPopSliderWindowTest, APushedPopUpDragsTheKnobFromWhereItWas)
+{
+  ASSERT_NO_FATAL_FAILURE(Open(QVRect<int32>(984, 300, 1023, 340)));
+  BackOnTheScreen();
+  float left = 0;
+  InWindow([&] { left = fWindow->Frame().left; });
+  const QVPoint<int32> at = ButtonMiddle();
+  BRect frame;
+  int32 knob = 0;
+  ASSERT_TRUE(PressOpen(at, &frame, &knob));
+  ASSERT_EQ(1023, int32(frame.right)) << "the pop-up was not pushed";
+  EXPECT_GT(at.x + int32(left), int32(frame.left) + knob) << "the press moved the knob";
+  const int32 edge = 1023 - int32(left);
+  auto valueAfter = [&](int32 x) {
+    const size_t before = fCatcher.Messages().size();
+    EventInjector(fWindow).MouseMoved(BPoint(x, at.y), 1);
+    EXPECT_TRUE(WaitForCondition([&] { return fCatcher.Messages().size() > before; }));
+    float value = 0;
+    InWindow([&] { value = fString->Value(); });
+    return value;
+  };
+  // 20 pixels to the left: 20 pixels' worth less than before.
+  EXPECT_NEAR(128 - 20 * 256.0 / 114, valueAfter(at.x - 20), 256.0 / 114 + 0.2);
+  // At the screen's edge: the end of the track.
+  EXPECT_FLOAT_EQ(256, valueAfter(edge));
+  ASSERT_TRUE(ReleaseCloses(QVPoint<int32>(edge, at.y)));
 }
 
 TEST_F(QVPopSliderWindowTest, DestroyedWhileOpenClosesItsWindow)

@@ -15,9 +15,11 @@
 #include "QVObjectLayer.h"
 #include "QVObjectUndo.h"
 #include "QVOptionControl.h"
+#include "QVRasterLayer.h"
 #include "QVToolState.h"
 #include "QVUndoManager.h"
 #include "QVUserLayer.h"
+#include "QVVectorEntity.h"
 #include "QVViewerLayer.h"
 #include "TreeArchive.h"
 
@@ -439,9 +441,17 @@ TEST_F(LayerCommandTest, OpacityAndSettingsStepsGiveTheObjectBack)
 		fDocument->SendMessage(other, message);
 		QVOptionControl::FreeOptionMessage(message);
 	};
-	// The report gives a paint of no kind at all as one switched off, so
-	// the shape starts with its paints as the Inspector leaves them.
+	// Drawn without the tool's options, the shape holds the record's
+	// zeros: sent back once as it reports them, it takes the values its
+	// kind fixes (the miter limit), as the Inspector leaves it. Its paints
+	// of no kind stay so.
 	settings(0);
+	{
+		attributes record[2];
+		qv_init_attributes(record);
+		static_cast<QVRasterLayer*>(other)->Entity()->getAttributes(record);
+		EXPECT_EQ(QV_PAINT_NONE, record[0].stroke_color_flag);
+	}
 	fRoot->EnvelopManager()->SetMaxFrame(2, false);
 	fRoot->EnvelopManager()->SetCurrentFrame(2);
 	SCOPED_TRACE("a width changed on the second frame");

@@ -250,13 +250,27 @@ TEST_F(EntityTest, GlobalRotationTurnsKnobsAndBoundsNotPoints)
 }
 
 
+namespace {
+
+// Adds the points after the first to `path`, made on the first, and ends
+// its creation, which closes it near the first point: whether it ended
+// as itself.
+bool
+EndedClosedPolyline(QVVectorPolyline& path, Pt* points, int count)
+{
+	for (int i = 1; i < count; i++)
+		path.addPoint(&points[i], 0);
+	return path.endCreationWithTol(5.0) == &path;
+}
+
+}	// namespace
+
+
 TEST_F(EntityTest, DashedStrokesGetBevelJoinsAndMiterLimitTen)
 {
 	Pt points[] = { Pt(0, 0), Pt(20, 0), Pt(20, 20), Pt(0, 20) };
 	QVVectorPolyline path(&points[0], kId, fManager);
-	for (int i = 1; i < 4; i++)
-		path.addPoint(&points[i], 0);
-	ASSERT_EQ(&path, path.endCreationWithTol(5.0));
+	ASSERT_TRUE(EndedClosedPolyline(path, points, 4));
 	path.setCapJoin(QV_ROUND_CAP, QV_SQUARE_CAP, QV_MITER_JOIN);
 	path.setMiterLimit(4.0);
 	path.resetBox();
@@ -306,9 +320,7 @@ TEST_F(EntityTest, PatternsAreAnchoredByTheirLock)
 	RegisterPattern("entity-test-checker");
 	Pt points[] = { Pt(10, 10), Pt(30, 10), Pt(30, 20), Pt(10, 20) };
 	QVVectorPolyline path(&points[0], kId, fManager);
-	for (int i = 1; i < 4; i++)
-		path.addPoint(&points[i], 0);
-	ASSERT_EQ(&path, path.endCreationWithTol(5.0));
+	ASSERT_TRUE(EndedClosedPolyline(path, points, 4));
 	Pt centre(5, 6);
 	path.setGlobalRotation(0.25, &centre);
 	path.resetBox();
@@ -444,4 +456,26 @@ TEST_F(EntityTest, AttributesAppliedAndRead)
 	EXPECT_FALSE(out.stroke_multiple || out.width_multiple || out.dash_multiple);
 	EXPECT_TRUE(path.selectIfColorMatch(qv_color(200, 10, 10, 0)));
 	EXPECT_FALSE(path.selectIfColorMatch(qv_color(201, 10, 10, 255)));
+}
+
+
+// A record of no fill at all (a path reports one while a segment is
+// selected) leaves a closed path's fill as it is: only the path's own
+// removal takes a fill away, and a fill switched off stays one that can be
+// switched on again.
+TEST_F(EntityTest, ARecordWithNoFillAtAllLeavesTheFillAlone)
+{
+	Pt points[] = { Pt(10, 10), Pt(30, 10), Pt(30, 20), Pt(10, 20) };
+	QVVectorPolyline path(&points[0], kId, fManager);
+	ASSERT_TRUE(EndedClosedPolyline(path, points, 4));
+	path.setFillAndColor(qv_color(200, 30, 40, 255), QV_PAINT_COLOR, nullptr,
+		255, false, "");
+	attributes record[2] = {};
+	path.getAttributes(record);
+	record[0].fill_color_flag = QV_PAINT_NONE;
+	path.setAttributes(record);
+	attributes now[2] = {};
+	path.getAttributes(now);
+	EXPECT_EQ(QV_PAINT_COLOR, now[0].fill_color_flag);
+	EXPECT_EQ(qv_color(200, 30, 40, 255), now[0].fill_color);
 }

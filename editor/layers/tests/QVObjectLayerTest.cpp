@@ -401,6 +401,63 @@ TEST_F(ObjectTest, OpacityMergeAndFiltersMoveToADedicatedCacheLayer)
 }
 
 
+// A user layer that takes no cache layer among its children, as a tree
+// that cannot take the object's own cache layer.
+class CacheRefusingLayer : public QVUserLayer {
+public:
+	CacheRefusingLayer() : QVUserLayer(9, "Refusing") {}
+
+	bool AddChild(QVLayer* child, int32 index, bool notify) override
+	{
+		if (dynamic_cast<QVCacheLayer*>(child) != nullptr)
+			return false;
+		return QVUserLayer::AddChild(child, index, notify);
+	}
+	using QVUserLayer::AddChild;
+};
+
+
+// Where the tree refuses the cache layer, the object stays in its place
+// with its own opacity, still listed with the animation's envelopes and
+// archived with the object.
+TEST_F(ObjectTest, AnObjectWhoseCacheLayerIsRefusedKeepsItsOpacity)
+{
+	auto* refusing = new CacheRefusingLayer();
+	root.AddChild(refusing, false);
+	auto* refused = new BoxObject(10, "Refused", 0xff0000ff);
+	refusing->AddChild(new BoxObject(11, "Below", 0xff00ffff), false);
+	refusing->AddChild(refused, false);
+	MakeSquare(refused);
+	QVEnvelopManager* manager = root.Manager();
+	const int32 envelopes = manager->CountEnvelops();
+	ASSERT_NE(nullptr, refused->OpacityEnvelop());
+
+	QVMessage half('oOPA');
+	half.AddInt32("opacity", 128);
+	refused->MessageReceived(&half);
+	EXPECT_EQ(nullptr, refused->DedicatedParent());
+	EXPECT_EQ(refusing, refused->Parent());
+	EXPECT_EQ(1, refusing->IndexOfChild(refused));
+	ASSERT_NE(nullptr, refused->OpacityEnvelop());
+	EXPECT_EQ(255, refused->OpacityEnvelop()->Value());
+	EXPECT_EQ(uint32(refused->ID()), refused->OpacityEnvelop()->Owner());
+	EXPECT_EQ(envelopes, manager->CountEnvelops());
+	QVMessage archive(uint32(0));
+	refused->Archive(&archive, false);
+	EXPECT_TRUE(archive.HasMessage("QVOL:Opacity"));
+
+	// A filter, refused the same way, leaves it so too.
+	auto* filter = new RecordingFilter();
+	QVMessage command('oFLT');
+	command.AddPointer("filter", filter);
+	refused->MessageReceived(&command);
+	EXPECT_EQ(nullptr, refused->DedicatedParent());
+	EXPECT_NE(nullptr, refused->OpacityEnvelop());
+	EXPECT_EQ(envelopes, manager->CountEnvelops());
+	delete filter;
+}
+
+
 TEST_F(ObjectTest, MovedFilteredObjectKeepsItsFilteredImage)
 {
 	RecordingFilter* filter = new RecordingFilter();

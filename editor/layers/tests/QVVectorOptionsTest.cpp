@@ -158,18 +158,23 @@ TEST(QVVectorOptionsTest, FillDescriptionsToPaintKinds)
 	const struct {
 		float color, gradient, pattern, brush;
 		bool usable;
+		bool absent;
 		int16 expected;
 	} cases[] = {
-		{1, 0, 0, 0, true, QV_PAINT_COLOR},
-		{0, 1, 0, 0, true, QV_PAINT_GRADIENT},
-		{0, 0, 1, 0, true, QV_PAINT_PATTERN},
-		{0, 0, 0, 1, true, QV_PAINT_NONE},
+		{1, 0, 0, 0, true, false, QV_PAINT_COLOR},
+		{0, 1, 0, 0, true, false, QV_PAINT_GRADIENT},
+		{0, 0, 1, 0, true, false, QV_PAINT_PATTERN},
+		{0, 0, 0, 1, true, false, QV_PAINT_NONE},
 		// A later match wins.
-		{1, 0, 1, 0, true, QV_PAINT_PATTERN},
+		{1, 0, 1, 0, true, false, QV_PAINT_PATTERN},
 		// None at 1.0 keeps the kind as it was (the start state's 2).
-		{0.5f, 0, 0.5f, 0, true, QV_PAINT_NONE},
-		// Not usable: off, whatever the coefficients say.
-		{1, 0, 0, 0, false, QV_PAINT_OFF},
+		{0.5f, 0, 0.5f, 0, true, false, QV_PAINT_NONE},
+		// Not usable: off, whatever the coefficients say, or of no kind at
+		// all where it went out so.
+		{1, 0, 0, 0, false, false, QV_PAINT_OFF},
+		{0, 0, 0, 0, false, true, QV_PAINT_NONE},
+		// A usable paint is one of its kind.
+		{1, 0, 0, 0, true, true, QV_PAINT_COLOR},
 	};
 	for (const auto& test : cases) {
 		qv_filler* stroke = new qv_filler();
@@ -178,6 +183,7 @@ TEST(QVVectorOptionsTest, FillDescriptionsToPaintKinds)
 		stroke->pattern_coef = test.pattern;
 		stroke->brush_coef = test.brush;
 		stroke->usable = test.usable;
+		stroke->absent = test.absent;
 		QVMessage* message = new QVMessage('opti');
 		message->AddInt32("what", QV_VECTOR_RECTANGLE);
 		message->AddPointer("Stroke", stroke);
@@ -204,7 +210,8 @@ TEST(QVVectorOptionsTest, PaintsGoOutAndComeBack)
 	strcpy(out[0].stroke_pattern_name, "/boot/home/patterns/wood.tga");
 	out[0].stroke_pattern_alpha = 128;
 	out[0].stroke_pattern_lock = true;
-	// A paint of kind 2 goes out unusable and comes back off.
+	// A paint of no kind at all goes out unusable and comes back so, not
+	// switched off.
 	out[0].fill_color_flag = QV_PAINT_NONE;
 	out[0].width = 2.5;
 	out[0].rx = 4;
@@ -220,6 +227,8 @@ TEST(QVVectorOptionsTest, PaintsGoOutAndComeBack)
 		stroke->GetPatternPointer()->GetRealPatternAlpha(), 1e-7);
 	ASSERT_TRUE(message.FindPointer("Fill", &pointer));
 	EXPECT_FALSE(static_cast<qv_filler*>(pointer)->usable);
+	EXPECT_TRUE(static_cast<qv_filler*>(pointer)->absent);
+	EXPECT_FALSE(stroke->absent);
 
 	attributes in[2];
 	qv_init_attributes(in);
@@ -230,7 +239,7 @@ TEST(QVVectorOptionsTest, PaintsGoOutAndComeBack)
 	EXPECT_TRUE(in[0].stroke_pattern_lock);
 	EXPECT_EQ(1, in[0].stroke_color.R());
 	EXPECT_EQ(4, in[0].stroke_color.A());
-	EXPECT_EQ(QV_PAINT_OFF, in[0].fill_color_flag);
+	EXPECT_EQ(QV_PAINT_NONE, in[0].fill_color_flag);
 	EXPECT_DOUBLE_EQ(2.5, in[0].width);
 	EXPECT_DOUBLE_EQ(4, in[0].rx);
 	EXPECT_DOUBLE_EQ(6, in[0].ry);

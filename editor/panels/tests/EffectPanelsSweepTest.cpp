@@ -38,12 +38,14 @@
 #include "QVPopSlider.h"
 #include "QVPictButton.h"
 #include "QVPopSliderString.h"
+#include "QVRasterLayer.h"
 #include "QVRGBPicker.h"
 #include "QVSeparator.h"
 #include "QVString.h"
 #include "QVStringSlider.h"
 #include "QVTabGroup.h"
 #include "QVValueString.h"
+#include "QVVectorEntity.h"
 
 
 class EffectPanelsSweep : public SweepJourney {
@@ -669,6 +671,7 @@ class DrawingToolFieldSweep : public PanelFieldSweep {};
 class ShapeToolFieldSweep : public PanelFieldSweep {};
 class InspectorSettingsSweep : public PanelFieldSweep {};
 class InspectorDragJourney : public PanelFieldSweep {};
+class InspectorPaintJourney : public PanelFieldSweep {};
 
 class FillGradientStopsJourney : public EffectPanelsSweep {
 protected:
@@ -1585,8 +1588,9 @@ TEST_F(ShapeToolFieldSweep, EveryFieldOfTheInspectorsToolPagesDoesSomething)
 }
 
 
-// The Composite page's opacity slider dragged as a person drags it: pressed,
-// moved to four places along the pop-up's track, each value written to the
+// The Composite page's opacity slider pressed and released where it was
+// pressed, which changes nothing, then dragged as a person drags it: pressed,
+// moved four times to the left, each value written to the
 // rectangle by a run of its own, and released. The drag is one step, and an opacity typed afterwards
 // another: Undo from the Edit menu gives back the rectangle as the drag
 // left it, then as before the press, and Redo as the release left it.
@@ -1615,33 +1619,31 @@ TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 	const int32 steps = user.Read(fWindow, [&] { return undo->UndoStackSize(); });
 	const std::vector<uint8_t> before = DocumentArchive();
 
-	ASSERT_TRUE(user.ButtonDownAt(press));
 	auto open = [&] {
 		return user.Read(panel, [&] { return slider->PopUpWindow() != nullptr; });
 	};
+	// The pop-up opens under the button, kept on the screen, which beside
+	// the screen's edge leaves its knob away from the pointer: a press
+	// released where it was pressed changes nothing (the release hands the
+	// pop-up the pointer's place where its hold has not read it yet).
+	ASSERT_TRUE(user.ButtonDownAt(press));
 	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
-	// The pop-up opens under the button, kept on the screen: the pointer
-	// goes to points along its track, each another value, once the run of
-	// the value the press itself gave has ended.
+	ASSERT_TRUE(user.ButtonUpAt(press));
+	ASSERT_TRUE(user.WaitFor([&] { return !open(); }, "the slider's pop-up closed"));
 	ASSERT_TRUE(InspectorWritten(panel));
-	QVWindow* popUp = user.Read(panel, [&] { return slider->PopUpWindow(); });
-	ASSERT_NE(nullptr, popUp);
-	std::vector<BPoint> track;
-	user.Read(popUp, [&] {
-		QVPopSliderSlider* knob = slider->PopUpSlider();
-		const QVRect<int32> frame = knob->Frame();
-		for (float along : {0.8f, 0.6f, 0.4f, 0.15f}) {
-			track.push_back(knob->Container()->ConvertToScreen(BPoint(
-				frame.left + along * (frame.right - frame.left),
-				(frame.top + frame.bottom) / 2)) - popUp->Frame().LeftTop()
-				+ user.ScreenFrame(popUp).LeftTop());
-		}
-		return true;
-	});
+	EXPECT_TRUE(DocumentArchive() == before) << "the press alone changed the rectangle";
+	EXPECT_EQ(steps, user.Read(fWindow, [&] { return undo->UndoStackSize(); }))
+		<< "the press alone made a step";
+
+	// The pointer goes 8 pixels to the left four times, steps small enough
+	// to keep the knob on the track: the knob follows it from where it
+	// was, a value of its own each time.
+	ASSERT_TRUE(user.ButtonDownAt(press));
+	ASSERT_TRUE(user.WaitFor(open, "the slider's pop-up"));
 	BPoint at = press;
 	for (int32 move = 1; move <= 4; move++) {
 		const int32 runs = panel->UpdateRuns();
-		at = track[size_t(move - 1)];
+		at = BPoint(press.x - 8 * move, press.y);
 		ASSERT_TRUE(user.MoveToAt(at));
 		ASSERT_TRUE(user.WaitFor([&] {
 			return panel->UpdateRuns() > runs && panel->UpdateFinished();
@@ -1680,4 +1682,65 @@ TEST_F(InspectorDragJourney, ADragOfTheOpacitySliderIsOneStep)
 	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before the drag";
 	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Redo", NewestStep(fWindow, "Redo")}));
 	EXPECT_TRUE(DocumentArchive() == after) << "Redo gives another rectangle than the drag left";
+}
+
+
+// The rectangle's stroke made a paint of no kind at all, as documents of
+// other making hold it, and the rectangle's fill given a colour on the
+// Inspector's Fill page: the stroke stays one of no kind (it was sent back
+// as one switched off), and Undo gives back the rectangle as before.
+TEST_F(InspectorPaintJourney, APaintOfNoKindStaysSoWhenTheInspectorSendsTheSettingsBack)
+{
+	Journey& user = *fJourney;
+	Prepare(kRectangle);
+	ASSERT_FALSE(HasFatalFailure());
+	auto* editor = dynamic_cast<QVAppDocumentWindow*>(fWindow);
+	ASSERT_NE(nullptr, editor);
+	auto strokeKind = [&] {
+		return user.Read(fWindow, [&] {
+			auto* object = dynamic_cast<QVRasterLayer*>(
+				editor->EventManager()->FirstSelectedObject());
+			QVVectorEntity* shape = object != nullptr ? object->Entity() : nullptr;
+			if (shape == nullptr)
+				return int32(-1);
+			attributes record[2];
+			qv_init_attributes(record);
+			shape->getAttributes(record);
+			return int32(record[0].stroke_color_flag);
+		});
+	};
+	ASSERT_TRUE(user.Read(fWindow, [&] {
+		auto* object = dynamic_cast<QVRasterLayer*>(
+			editor->EventManager()->FirstSelectedObject());
+		QVViewerLayer* viewer = DocumentAt(0)->ViewerLayer();
+		if (object == nullptr || object->Entity() == nullptr || !viewer->LockHirarchy())
+			return false;
+		object->Entity()->setStrokeAndColor(qv_color(0, 0, 0, 255), QV_PAINT_NONE,
+			nullptr, 255, false, "");
+		// Drawn again as it now is, as an object read so would be.
+		object->ResetBoundingBox(true);
+		viewer->UnlockHirarchy();
+		return true;
+	}));
+	// Selected anew, so that the Inspector shows the stroke as it now is.
+	Prepare(kRectangle);
+	ASSERT_EQ(QV_PAINT_NONE, strokeKind());
+	// The object's frame is brought up to date as the canvas draws it.
+	ASSERT_TRUE(user.Settle());
+	const std::vector<uint8_t> before = DocumentArchive();
+
+	FillerPanelWindow* panel = InspectorTab("Fill");
+	ASSERT_NE(nullptr, panel);
+	QVContainer* container = nullptr;
+	QVFillerInspectorContainer* fill = ShownFillEditor(panel, &container);
+	ASSERT_NE(nullptr, fill);
+	ASSERT_TRUE(ChooseFillKind(panel, fill, container, QV_FILL_COLOR));
+	ASSERT_TRUE(InspectorWritten(panel));
+	ASSERT_NE(before, DocumentArchive()) << "the fill's colour changed nothing";
+	EXPECT_EQ(QV_PAINT_NONE, strokeKind()) << "the stroke of no kind came back switched off";
+
+	ASSERT_TRUE(user.ChooseMenu(fWindow, {"Edit", "Undo", NewestStep(fWindow, "Undo")}));
+	ASSERT_TRUE(user.Settle());
+	EXPECT_TRUE(DocumentArchive() == before) << "Undo gives another rectangle than before";
+	EXPECT_EQ(QV_PAINT_NONE, strokeKind());
 }

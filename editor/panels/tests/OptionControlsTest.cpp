@@ -326,6 +326,15 @@ TEST_F(OptionControlsTest, RoundRectangleMessageAndClamping)
 	OptionMessage hidden(control.GetOptionMessage());
 	EXPECT_EQ(12.0f, float_of(*hidden, "Width"));
 	EXPECT_TRUE(hidden->HasPointer("Dash"));
+	EXPECT_FALSE(paint(*hidden, "Stroke")->absent);
+
+	// A stroke of no kind at all goes back as one of no kind, not as one
+	// switched off.
+	paint(*off, "Stroke")->absent = true;
+	control.SetOptionMessage(off.get());
+	OptionMessage kindless(control.GetOptionMessage());
+	EXPECT_FALSE(paint(*kindless, "Stroke")->usable);
+	EXPECT_TRUE(paint(*kindless, "Stroke")->absent);
 }
 
 

@@ -88,6 +88,70 @@ TEST_F(PopUpJourneyTest, ThePickerOfTheCustomColourTakesClicksOverTheDialog)
 }
 
 
+namespace {
+
+// Create clicked in the New Document dialog with its Custom colour's picker
+// left open or closed before: the picker is closed with the dialog and
+// serves it no more: opened again from the Window menu it floats over the
+// document windows, and a colour taken there leaves the hidden dialog's
+// background as it was.
+class PickerAfterItsDialogJourney : public PopUpJourneyTest {
+protected:
+	void CreateWithThePicker(bool leftOpen)
+	{
+		Journey& user = *fJourney;
+		auto* dialog = dynamic_cast<QVDocumentCreator*>(user.Window("New Document"));
+		ASSERT_NE(nullptr, dialog);
+		QVColorPicker* picker = OpenPicker(dialog);
+		ASSERT_NE(nullptr, picker);
+		if (!leftOpen)
+			ASSERT_TRUE(ClosePicker(picker));
+		ASSERT_TRUE(ClickGadget(dialog,
+			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
+			"Create button"));
+		BWindow* window = user.Window(Untitled(1));
+		ASSERT_NE(nullptr, window);
+		ASSERT_TRUE(user.Read(dialog, [&] { return dialog->IsHidden(); }));
+		EXPECT_TRUE(user.WaitFor([&] {
+			return user.Read(picker, [&] { return picker->IsHidden(); });
+		}, "the picker closed with its dialog"));
+
+		ASSERT_TRUE(user.ChooseMenu(window, {"Window", "Colorpicker"}));
+		ASSERT_TRUE(user.WaitFor([&] {
+			return !user.Read(picker, [&] { return picker->IsHidden(); });
+		}, "the picker shown from the Window menu"));
+		EXPECT_EQ(B_FLOATING_APP_WINDOW_FEEL, user.Read(picker, [&] { return picker->Feel(); }))
+			<< "the picker still floats over the hidden dialog alone";
+		const qv_color background = user.Read(dialog,
+			[&] { return dialog->Form().Background(); });
+		qv_color taken;
+		ASSERT_TRUE(TakePaletteColour(picker, 5, &taken));
+		ASSERT_FALSE(taken == background) << "the palette's colour is the dialog's own";
+		// The dialog's field would take the picker's colour on its own thread.
+		ASSERT_TRUE(user.Settle());
+		EXPECT_TRUE(user.Read(dialog, [&] { return dialog->Form().Background(); })
+			== background) << "the picker still serves the hidden dialog's colour";
+		EXPECT_TRUE(ClosePicker(picker));
+	}
+};
+
+} // namespace
+
+
+TEST_F(PickerAfterItsDialogJourney, ThePickerLeftOpenClosesWithItsDialogAndServesItNoMore)
+{
+	CreateWithThePicker(true);
+}
+
+
+// Closed already, the picker is not hidden a second time with the dialog:
+// one showing from the Window menu shows it.
+TEST_F(PickerAfterItsDialogJourney, ThePickerClosedBeforeItsDialogOpensAgainFromTheMenu)
+{
+	CreateWithThePicker(false);
+}
+
+
 // The template editor the dialog opens is modal over the dialog; the picker
 // of its own Custom colour takes its clicks over both.
 TEST_F(PopUpJourneyTest, ThePickerOfTheTemplateEditorsCustomColourTakesClicks)

@@ -30,7 +30,7 @@ struct CanvasState {
 
 class WheelJourneyTest : public EditorJourney {
 protected:
-	CanvasState Canvas(QVAppDocumentWindow* window)
+	CanvasState Shown(QVAppDocumentWindow* window)
 	{
 		return fJourney->Read(window, [&] {
 			CanvasState state;
@@ -61,18 +61,19 @@ protected:
 TEST_F(WheelJourneyTest, TheWheelScrollsTheCanvasAndSidewaysWithShift)
 {
 	Journey& user = *fJourney;
-	auto* window = dynamic_cast<QVAppDocumentWindow*>(StartDrawing());
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* shown = nullptr;
+	BView* canvas = Canvas(&shown);
 	ASSERT_NE(nullptr, canvas);
+	auto* window = dynamic_cast<QVAppDocumentWindow*>(shown);
+	ASSERT_NE(nullptr, window);
 	const BRect bounds = user.Read(window, [&] { return canvas->Bounds(); });
 	const BPoint middle(bounds.Width() / 2, bounds.Height() / 2);
-	const CanvasState start = Canvas(window);
+	const CanvasState start = Shown(window);
 	ASSERT_TRUE(start.barsEnabled) << "the canvas does not overflow the view";
 
 	// A notch towards the user shows what lies further down.
 	ASSERT_TRUE(user.Wheel(canvas, middle, 1));
-	const CanvasState down = Canvas(window);
+	const CanvasState down = Shown(window);
 	EXPECT_GT(down.centerY, start.centerY);
 	EXPECT_EQ(start.centerX, down.centerX);
 	EXPECT_FLOAT_EQ(float(down.centerY), down.barY);
@@ -81,11 +82,11 @@ TEST_F(WheelJourneyTest, TheWheelScrollsTheCanvasAndSidewaysWithShift)
 
 	// A notch away brings it back.
 	ASSERT_TRUE(user.Wheel(canvas, middle, -1));
-	EXPECT_EQ(start.centerY, Canvas(window).centerY);
+	EXPECT_EQ(start.centerY, Shown(window).centerY);
 
 	// With Shift the wheel goes sideways.
 	ASSERT_TRUE(user.Wheel(canvas, middle, 1, Journey::kShift));
-	const CanvasState right = Canvas(window);
+	const CanvasState right = Shown(window);
 	EXPECT_GT(right.centerX, start.centerX);
 	EXPECT_EQ(start.centerY, right.centerY);
 	EXPECT_FLOAT_EQ(float(right.centerX), right.barX);
@@ -95,20 +96,21 @@ TEST_F(WheelJourneyTest, TheWheelScrollsTheCanvasAndSidewaysWithShift)
 TEST_F(WheelJourneyTest, CtrlWheelZoomsAboutThePointer)
 {
 	Journey& user = *fJourney;
-	auto* window = dynamic_cast<QVAppDocumentWindow*>(StartDrawing());
-	ASSERT_NE(nullptr, window);
-	BView* canvas = user.View(window, "DocumentView");
+	BWindow* shown = nullptr;
+	BView* canvas = Canvas(&shown);
 	ASSERT_NE(nullptr, canvas);
+	auto* window = dynamic_cast<QVAppDocumentWindow*>(shown);
+	ASSERT_NE(nullptr, window);
 	const BRect bounds = user.Read(window, [&] { return canvas->Bounds(); });
 	// Well away from the middle, which a zoom about the middle keeps too.
 	const BPoint pointer(bounds.Width() * 0.25, bounds.Height() * 0.3);
-	const CanvasState start = Canvas(window);
+	const CanvasState start = Shown(window);
 	ASSERT_EQ(kZoomSettingNormal, start.row);
 	const QVPoint<double> kept = Under(window, pointer);
 
 	// Away from the user zooms in one row of the zoom pop-up.
 	ASSERT_TRUE(user.Wheel(canvas, pointer, -1, Journey::kCtrl));
-	const CanvasState in = Canvas(window);
+	const CanvasState in = Shown(window);
 	EXPECT_EQ(start.row + 1, in.row);
 	EXPECT_EQ(zoom_settings[start.row + 1].level, in.zoom);
 	QVPoint<double> now = Under(window, pointer);
@@ -120,7 +122,7 @@ TEST_F(WheelJourneyTest, CtrlWheelZoomsAboutThePointer)
 
 	// Towards the user zooms out again, about the same point.
 	ASSERT_TRUE(user.Wheel(canvas, pointer, 1, Journey::kCtrl));
-	const CanvasState out = Canvas(window);
+	const CanvasState out = Shown(window);
 	EXPECT_EQ(start.row, out.row);
 	EXPECT_EQ(start.zoom, out.zoom);
 	now = Under(window, pointer);
@@ -129,7 +131,7 @@ TEST_F(WheelJourneyTest, CtrlWheelZoomsAboutThePointer)
 
 	// The wheel scrolls from the centre the zoom left.
 	ASSERT_TRUE(user.Wheel(canvas, pointer, 1));
-	EXPECT_GT(Canvas(window).centerY, out.centerY);
+	EXPECT_GT(Shown(window).centerY, out.centerY);
 }
 
 
