@@ -786,12 +786,15 @@ void SdlDisplay::SetCursor(const uint8* cursor) {
 }
 
 void SdlDisplay::Post(std::function<void()> command) {
-  {
-    std::lock_guard<std::mutex> guard(fLock);
-    if (fClosed) return;
-    fCommands.push_back(std::move(command));
-    fCommandWork->Add();
-  }
+  // The wake-up is pushed under the lock too: the loop may take the command
+  // before the push (it wakes for any event), and a stop command then ends
+  // it and closes SDL, whose event queue a push after that would wait on
+  // for ever. The loop marks the display closed under this lock before it
+  // closes SDL, so a push made here always finds SDL running.
+  std::lock_guard<std::mutex> guard(fLock);
+  if (fClosed) return;
+  fCommands.push_back(std::move(command));
+  fCommandWork->Add();
   SDL_Event wake;
   std::memset(&wake, 0, sizeof(wake));
   wake.type = fWakeEvent;
