@@ -137,6 +137,24 @@ void RingXBell() {
   });
 }
 
+bool XWindowManagerRuns() {
+  bool runs = false;
+  WithOwnXConnection([&](::Display* display, const XLibCalls& x) {
+    const Atom check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    runs = x.getWindowProperty(display, x.defaultRootWindow(display), check, 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+           type == XA_WINDOW && count > 0;
+    if (data != nullptr) x.free(data);
+  });
+  return runs;
+}
+
 bool XResources(std::string* text) {
   bool found = false;
   WithOwnXConnection([&](::Display* display, const XLibCalls& x) {
