@@ -64,7 +64,9 @@ shown() {
 }
 poll 30 shown || fail "no screenshot of the session window"
 
-xdotool windowactivate --sync "$found" 2>/dev/null
+# The key goes to the window once the program has settled: the status
+# window it hid at the end of the exchange has given the keys back.
+settle "$app_pid" || fail "the session did not settle after the exchange"
 xdotool key --window "$found" alt+x
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 poll 30 ended || fail "Quick Logout did not end the session"
