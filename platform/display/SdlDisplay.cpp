@@ -1012,29 +1012,31 @@ void SdlDisplay::FocusGone(uint32 windowId, bool focusAwaited) {
   fFocusOrder.erase(std::remove(fFocusOrder.begin(), fFocusOrder.end(), windowId),
                     fFocusOrder.end());
   const bool held = windowId == fFocusWindow;
-  // Without a window manager the X server gives the keys to no window once
-  // the window that has them is hidden. A window shown and hidden again
-  // before the report of its focus came (one command after the other) had
-  // them all the same.
   int managed = -1;
   auto unmanaged = [&managed] {
     if (managed < 0) managed = display_private::XWindowManagerRuns() ? 1 : 0;
     return managed == 0;
   };
-  if (!held && !(focusAwaited && unmanaged())) return;
+  // Without a window manager the X server gives the keys to no window once
+  // the window that has them is hidden, and SDL gives them to every window
+  // it maps: a window shown and hidden again before the report of its
+  // focus came (one command after the other) had them all the same, as
+  // may the windows shown just before it.
+  const bool unreported = !held && focusAwaited && unmanaged();
+  if (!held && !unreported) return;
   if (held) fFocusWindow = 0;
   // A window manager hands the focus on by itself; without one the keys
   // would go nowhere. The shown window that had the focus last takes it.
-  for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend(); ++it) {
+  for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend() && !unreported; ++it) {
     SdlWindowState* state = StateForId(*it);
     if (state == nullptr || !IsShown(*state)) continue;
     fFocusWindow = *it;
     GiveFocus(state);
     return;
   }
-  // None of them is shown, or the display has not heard yet of the focus
-  // of any window still shown (one shown just before): without a window
-  // manager the frontmost window that takes the keys gets them.
+  // Without a window manager, when the display has not heard yet which
+  // window has the keys, or none that had them is shown: the window in
+  // front that takes the keys gets them, the one SDL gave them to last.
   if (!unmanaged()) return;
   SdlWindowState* front = nullptr;
   for (auto& entry : fWindows) {

@@ -46,22 +46,35 @@ protected:
 // all the same, and once it is unmapped the server gives them to no window:
 // the window that had them before gets them back, also when that window
 // came up in the same round and the display has not heard of its focus
-// either.
+// either, and then rather than an older window whose focus it heard of.
 TEST_F(SdlFocusTest, AWindowShownAndHiddenAtOnceGivesTheKeysBack) {
-  for (const bool keptHeardOf : {true, false}) {
-    SCOPED_TRACE(keptHeardOf ? "the kept window's focus reported" : "all in one round");
+  struct Case {
+    const char* name;
+    bool older;        // a window whose focus the display heard of before
+    bool keptInRound;  // the kept window comes up in the same round
+  };
+  const Case cases[] = {
+      {"the kept window's focus reported", false, false},
+      {"all in one round", false, true},
+      {"after an older window's focus reported", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BWindow* older =
+        c.older ? new BWindow(BRect(10, 10, 209, 109), "older", B_TITLED_WINDOW, 0) : nullptr;
     BWindow* kept = new BWindow(BRect(30, 30, 229, 129), "kept", B_TITLED_WINDOW, 0);
     BWindow* brief = new BWindow(BRect(60, 60, 259, 159), "brief", B_TITLED_WINDOW, 0);
     ASSERT_TRUE(fDisplay->RunAndWait([] {}));
-    if (keptHeardOf) {
-      ShowOnX(kept);
-      ASSERT_TRUE(WaitForCondition([&] { return Active(kept); }));
+    BWindow* before = c.older ? older : c.keptInRound ? nullptr : kept;
+    if (before != nullptr) {
+      ShowOnX(before);
+      ASSERT_TRUE(WaitForCondition([&] { return Active(before); }));
     }
     // The display thread waits while the requests queue behind it.
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     fDisplay->Post([opened] { opened.wait(); });
-    if (!keptHeardOf) kept->Show();
+    if (c.keptInRound) kept->Show();
     brief->Show();
     ASSERT_TRUE(brief->Lock());
     brief->Hide();
@@ -75,7 +88,8 @@ TEST_F(SdlFocusTest, AWindowShownAndHiddenAtOnceGivesTheKeysBack) {
     EXPECT_TRUE(KeysGoTo(keptOnX)) << "the keys went to window 0x" << std::hex
                                    << native_x::FocusedWindow();
     EXPECT_TRUE(WaitForCondition([&] { return Active(kept); }));
-    for (BWindow* window : {brief, kept}) {
+    for (BWindow* window : {brief, kept, older}) {
+      if (window == nullptr) continue;
       ASSERT_TRUE(window->Lock());
       window->Quit();
     }
