@@ -15,15 +15,6 @@ namespace {
 
 class SdlFocusTest : public SdlOnXTest {
 protected:
-  // Shows a window and gives its X window; 0 when it is not one.
-  unsigned long ShowOnX(BWindow* window) {
-    window->Show();
-    uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
-    unsigned long native = 0;
-    if (id != 0) fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); });
-    return native;
-  }
-
   // Waits until the X server gives the keys to `native` and the display
   // has handled what the server told it meanwhile.
   bool KeysGoTo(unsigned long native) {
