@@ -72,24 +72,29 @@ check() {
   fi
 }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# Asks the form window to quit, finding it anew each time: after a session
-# the form window is shown again and may not be the window found before.
-quit_asked() {
-  ended && return 0
-  find_named "Drovi 1.0" && xdotool windowactivate --sync "$found" 2>/dev/null
-  xdotool key --window "$found" alt+q 2>/dev/null
-  ended
+# Types the shortcut $2 into the window titled $1 as a person would, once
+# Drovi has settled: the X server must then give the keys to that window,
+# the one Drovi showed last or the one a window it hid gave them back to.
+shortcut() {
+  find_named "$1" || fail "no window \"$1\" for $2"
+  settle "$app_pid" || fail "Drovi did not settle before $2"
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  [[ "$focus" == "$found" ]] || fail "the keys are not with \"$1\" for $2 but with window ${focus:-none}"
+  xdotool key "$2"
 }
-
-# Asks the session window to log out until the form window is back.
-session_gone() { ! find_named "$session_title"; }
-logout_asked() {
-  if find_named "$session_title"; then
-    xdotool windowactivate --sync "$found" 2>/dev/null
-    xdotool key --window "$found" alt+x 2>/dev/null
-    poll 5 session_gone
-  fi
-  session_gone && find_named "Drovi 1.0"
+# Quick Logout ends the session; the form window comes back.
+session_gone() { ! find_named "$session_title" && find_named "Drovi 1.0"; }
+logout() {
+  shortcut "$session_title" alt+x
+  poll_clock 60 session_gone || fail "the form window did not come back after $1"
+}
+# Quit in the form window ends Drovi.
+quit() {
+  shortcut "Drovi 1.0" alt+q
+  poll_clock 30 ended || fail "Quit Drovi did not end the program"
+  wait "$app_pid" || fail "Drovi did not end cleanly"
+  app_pid=""
 }
 session_title="Drovi Transfer  Host: 127.0.0.1 Login: anonymous "
 
@@ -102,18 +107,14 @@ check "Drovi 1.0" form
 VANDORAL_DISPLAY=sdl timeout 60 "$drovi" "$quick" >"$work/drovi-second.log" 2>&1 ||
   fail "the second start did not end cleanly (status $?)"
 check "$session_title" session
-poll 60 logout_asked || fail "the form window did not come back after the handed-over session"
-poll 30 quit_asked || fail "Quit Drovi did not end the program"
-wait "$app_pid" || fail "Drovi did not end cleanly"
-app_pid=""
+logout "the handed-over session"
+quit
 
 fresh_settings
 VANDORAL_DISPLAY=sdl "$drovi" "$quick" >"$work/drovi-session.log" 2>&1 &
 app_pid=$!
 check "$session_title" session
 # The last session gone, the form window comes back; quitting it ends Drovi.
-poll 60 logout_asked || fail "the form window did not come back after the session"
-poll 30 quit_asked || fail "Quit Drovi did not end the program"
-wait "$app_pid" || fail "Drovi did not end cleanly"
-app_pid=""
+logout "the session"
+quit
 echo "drovi program smoke test: the form and session windows on $DISPLAY show the headless pixels"

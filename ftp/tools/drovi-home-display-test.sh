@@ -64,8 +64,13 @@ shown() {
 }
 poll 30 shown || fail "no screenshot of the session window"
 
-xdotool windowactivate --sync "$found" 2>/dev/null
-xdotool key --window "$found" alt+x
+# Quick Logout typed as a person types it, once the program has settled:
+# the status window it hid at the end of the exchange has given the keys
+# back to the session window.
+settle "$app_pid" || fail "the session did not settle after the exchange"
+focus=$(xdotool getwindowfocus 2>/dev/null)
+[[ "$focus" == "$found" ]] || fail "the keys are not with the session window but with window ${focus:-none}"
+xdotool key alt+x
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 poll 30 ended || fail "Quick Logout did not end the session"
 wait "$app_pid" || fail "the driver did not end cleanly"

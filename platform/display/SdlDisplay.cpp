@@ -71,6 +71,11 @@ struct SdlWindowState {
   // back without its frame (display thread only): that report may come
   // after the window is shown again.
   bool unframing = false;
+  // Given the keyboard focus (by the program, or by SDL as it mapped the
+  // window: without a window manager it focuses every window it maps),
+  // and no report of the window's focus handled since (display thread
+  // only).
+  bool focusAwaited = false;
   BRect frame;                   // display thread only: the last frame asked for
   // Sizes the program asked for in the last moments, oldest first, with
   // the SDL ticks of each request (display thread only): reports of these
@@ -295,7 +300,7 @@ public:
       display_private::BeforeHiding(state->window);
       SDL_DestroyWindow(state->window);
       state->window = nullptr;
-      owner->FocusGone(id);
+      owner->FocusGone(id, state->focusAwaited);
     });
   }
 
@@ -411,6 +416,7 @@ public:
         }
       }
       SDL_ShowWindow(state->window);
+      if (!state->avoidFocus) state->focusAwaited = true;
       PutInFront(state.get());
       if (inUse != nullptr) {
         // Window managers map a window above the others even so.
@@ -433,7 +439,8 @@ public:
       display_private::BeforeHiding(state->window);
       SDL_HideWindow(state->window);
       state->unframing = true;
-      owner->FocusGone(SDL_GetWindowID(state->window));
+      owner->FocusGone(SDL_GetWindowID(state->window), state->focusAwaited);
+      state->focusAwaited = false;
       owner->StackOverFloaters();
     });
   }
@@ -521,8 +528,7 @@ public:
       PutInFront(state.get());
       // Without a window manager raising gives no keyboard focus; a window
       // the program activates gets it itself.
-      if (!state->avoidFocus && IsShown(*state))
-        SDL_SetWindowInputFocus(state->window);
+      if (!state->avoidFocus && IsShown(*state)) owner->GiveFocus(state.get());
       owner->StackOverFloaters();
     });
   }
@@ -795,12 +801,15 @@ void SdlDisplay::SetCursor(const uint8* cursor) {
 }
 
 void SdlDisplay::Post(std::function<void()> command) {
-  {
-    std::lock_guard<std::mutex> guard(fLock);
-    if (fClosed) return;
-    fCommands.push_back(std::move(command));
-    fCommandWork->Add();
-  }
+  // The wake-up is pushed under the lock too: the loop may take the command
+  // before the push (it wakes for any event), and a stop command then ends
+  // it and closes SDL, whose event queue a push after that would wait on
+  // for ever. The loop marks the display closed under this lock before it
+  // closes SDL, so a push made here always finds SDL running.
+  std::lock_guard<std::mutex> guard(fLock);
+  if (fClosed) return;
+  fCommands.push_back(std::move(command));
+  fCommandWork->Add();
   SDL_Event wake;
   std::memset(&wake, 0, sizeof(wake));
   wake.type = fWakeEvent;
@@ -1003,20 +1012,50 @@ void SdlDisplay::DeliverDrop(uint32 windowId) {
   }
 }
 
-void SdlDisplay::FocusGone(uint32 windowId) {
+void SdlDisplay::GiveFocus(SdlWindowState* state) {
+  SDL_SetWindowInputFocus(state->window);
+  state->focusAwaited = true;
+}
+
+void SdlDisplay::FocusGone(uint32 windowId, bool focusAwaited) {
   fFocusOrder.erase(std::remove(fFocusOrder.begin(), fFocusOrder.end(), windowId),
                     fFocusOrder.end());
-  if (windowId != fFocusWindow) return;
-  fFocusWindow = 0;
+  const bool held = windowId == fFocusWindow;
+  int managed = -1;
+  auto unmanaged = [&managed] {
+    if (managed < 0) managed = display_private::XWindowManagerRuns() ? 1 : 0;
+    return managed == 0;
+  };
+  // Without a window manager the X server gives the keys to no window once
+  // the window that has them is hidden, and SDL gives them to every window
+  // it maps: a window shown and hidden again before the report of its
+  // focus came (one command after the other) had them all the same, as
+  // may the windows shown just before it.
+  const bool unreported = !held && focusAwaited && unmanaged();
+  if (!held && !unreported) return;
+  if (held) fFocusWindow = 0;
   // A window manager hands the focus on by itself; without one the keys
   // would go nowhere. The shown window that had the focus last takes it.
-  for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend(); ++it) {
+  for (auto it = fFocusOrder.rbegin(); it != fFocusOrder.rend() && !unreported; ++it) {
     SdlWindowState* state = StateForId(*it);
     if (state == nullptr || !IsShown(*state)) continue;
     fFocusWindow = *it;
-    SDL_SetWindowInputFocus(state->window);
+    GiveFocus(state);
     return;
   }
+  // Without a window manager, when the display has not heard yet which
+  // window has the keys, or none that had them is shown: the window in
+  // front that takes the keys gets them, the one SDL gave them to last.
+  if (!unmanaged()) return;
+  SdlWindowState* front = nullptr;
+  for (auto& entry : fWindows) {
+    SdlWindowState* state = entry.second.get();
+    if (state->window == nullptr || state->avoidFocus || !IsShown(*state)) continue;
+    if (front == nullptr || state->stack.load() > front->stack.load()) front = state;
+  }
+  if (front == nullptr) return;
+  fFocusWindow = SDL_GetWindowID(front->window);
+  GiveFocus(front);
 }
 
 void SdlDisplay::AttachToOwner(SdlWindowState* state) {
@@ -1079,7 +1118,7 @@ bool SdlDisplay::FocusGoesToPopUp() {
 void SdlDisplay::RestoreFocus(void* popUp) {
   SdlWindowState* focused = StateForId(fFocusWindow);
   if (focused == nullptr || focused->window == nullptr || focused->window == popUp) return;
-  SDL_SetWindowInputFocus(focused->window);
+  GiveFocus(focused);
 }
 
 display_private::SdlWindowState* SdlDisplay::StateForId(uint32 windowId) {
@@ -1251,6 +1290,7 @@ void SdlDisplay::HandleEvent(const void* data) {
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          state->focusAwaited = false;
           // Pop-ups that avoid the focus are never active; the focus they
           // were given goes back where it was.
           if (state->avoidFocus) {

@@ -121,9 +121,13 @@ private:
   // stop request ends SDL's composition.
   void PlaceCandidates(BPoint first, BPoint last);
   void EndComposition();
-  // Window `windowId` was hidden or destroyed: when it had the focus, the
-  // shown window that had it before takes it. Display thread only.
-  void FocusGone(uint32 windowId);
+  // Window `windowId` was hidden or destroyed: when it had the focus (or,
+  // without a window manager, was given it with no report since: see
+  // SdlWindowState::focusAwaited), the shown window that had it before
+  // takes it. Display thread only.
+  void FocusGone(uint32 windowId, bool focusAwaited);
+  // Gives the window the keyboard focus. Display thread only.
+  void GiveFocus(display_private::SdlWindowState* state);
   // Files and text dropped from other programs reach the window as
   // B_SIMPLE_DATA drops: files as "refs" of their virtual paths, text as
   // "text/plain". Display thread only.

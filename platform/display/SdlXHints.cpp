@@ -137,27 +137,48 @@ void RingXBell() {
   });
 }
 
-bool XResources(std::string* text) {
+namespace {
+
+// Reads the root window's property `name` of type `type` on the display's
+// own connection, at most `length` 32-bit units of it: false when it is
+// missing or of another type (or outside an X session). Gives its format
+// and how many items were read, and for 8-bit items their bytes.
+bool ReadRootProperty(const char* name, Atom type, long length, int* format,
+                      unsigned long* count, std::string* bytes) {
   bool found = false;
   WithOwnXConnection([&](::Display* display, const XLibCalls& x) {
-    const Atom name = x.internAtom(display, "RESOURCE_MANAGER", True);
-    if (name == None) return;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
+    const Atom property = x.internAtom(display, name, True);
+    if (property == None) return;
+    Atom read = None;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    // At most 1 MB (the length counts 32-bit units); the resources are a
-    // few kilobytes.
-    if (x.getWindowProperty(display, x.defaultRootWindow(display), name, 0, 1 << 18, False,
-                            XA_STRING, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && type == XA_STRING && format == 8) {
-      text->assign(reinterpret_cast<const char*>(data), count);
+    if (x.getWindowProperty(display, x.defaultRootWindow(display), property, 0, length, False,
+                            type, &read, format, count, &after, &data) == Success &&
+        data != nullptr && read == type) {
+      if (bytes != nullptr && *format == 8) bytes->assign(reinterpret_cast<const char*>(data), *count);
       found = true;
     }
     if (data != nullptr) x.free(data);
   });
   return found;
+}
+
+}  // namespace
+
+bool XWindowManagerRuns() {
+  int format = 0;
+  unsigned long count = 0;
+  return ReadRootProperty("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1, &format, &count, nullptr) &&
+         count > 0;
+}
+
+bool XResources(std::string* text) {
+  int format = 0;
+  unsigned long count = 0;
+  // At most 1 MB (the length counts 32-bit units); the resources are a few
+  // kilobytes.
+  return ReadRootProperty("RESOURCE_MANAGER", XA_STRING, 1 << 18, &format, &count, text) &&
+         format == 8;
 }
 
 }  // namespace display_private

@@ -53,6 +53,10 @@ bool SyncWithX(void* sdlWindow);
 // The X window of the window (an SDL_Window*); 0 off X11. Display thread.
 unsigned long XWindowOf(void* sdlWindow);
 
+// Whether a window manager runs on the X server of the session (the root
+// window names its check window); false outside an X session. Any thread.
+bool XWindowManagerRuns();
+
 // The X resources of the session (the root window's RESOURCE_MANAGER
 // text, which holds Xft.dpi); false outside an X session or without them.
 // Any thread.

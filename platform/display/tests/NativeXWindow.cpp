@@ -92,6 +92,16 @@ bool MotifFunctions(unsigned long window, long* functions) {
   return found;
 }
 
+unsigned long FocusedWindow() {
+  ::Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) return 0;
+  Window focused = None;
+  int revert = 0;
+  XGetInputFocus(other, &focused, &revert);
+  XCloseDisplay(other);
+  return focused == PointerRoot ? 0 : focused;
+}
+
 void AskCoordinates(uint32_t sdlWindowId, unsigned long window) {
   ::Display* display = ConnectionOf(sdlWindowId);
   if (display == nullptr) return;

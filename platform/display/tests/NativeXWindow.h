@@ -32,6 +32,11 @@ bool TitleProperties(unsigned long window, std::string* net_wm_name, std::string
 // leave the functions unsaid.
 bool MotifFunctions(unsigned long window, long* functions);
 
+// The window that has the X server's keyboard focus, asked through a
+// connection of its own: 0 for none (or the pointer's window), or when the
+// server cannot be reached.
+unsigned long FocusedWindow();
+
 }  // namespace native_x
 
 #endif

@@ -9,8 +9,10 @@
 #include <cstdlib>
 
 #include "Display.h"
+#include "NativeXWindow.h"
 #include "PlatformTest.h"
 #include "SdlDisplay.h"
+#include "Window.h"
 
 class SdlOnXTest : public PlatformTest {
 protected:
@@ -24,6 +26,15 @@ protected:
     PlatformTest::SetUp();
     fDisplay = dynamic_cast<SdlDisplay*>(Display::Current());
     ASSERT_NE(fDisplay, nullptr) << "the SDL display did not start on " << x11;
+  }
+
+  // Shows the window and gives its X window; 0 when it is not one.
+  unsigned long ShowOnX(BWindow* window) {
+    window->Show();
+    uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
+    unsigned long native = 0;
+    if (id != 0) fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); });
+    return native;
   }
 
   SdlDisplay* fDisplay = nullptr;

@@ -23,15 +23,6 @@ protected:
       return native_x::TitleProperties(native, net, name) && *net == title && *name == title;
     });
   }
-
-  // Shows the window and gives its X window; 0 when it is not one.
-  unsigned long ShowOnX(BWindow* window) {
-    window->Show();
-    uint32 id = fDisplay->_WindowId(window->_DisplayWindow());
-    unsigned long native = 0;
-    if (id != 0) fDisplay->RunAndWait([id, &native] { native = native_x::WindowOf(id); });
-    return native;
-  }
 };
 
 TEST_F(SdlTitleTest, TitlesOutsideLatin1ReachTheWindowManagerWhole) {
