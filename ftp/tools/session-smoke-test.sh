@@ -61,10 +61,13 @@ if ! poll 30 matches; then
 fi
 
 # Quick Logout (Command-X, Alt on X) ends the session without the question,
-# and the driver with it.
+# and the driver with it: typed once, as a person does, once the driver has
+# settled and the X server gives the keys to the session window.
 window=$(xdotool search --onlyvisible --name '^Drovi: 127.0.0.1$' 2>/dev/null | head -n1)
-xdotool windowactivate --sync "$window" 2>/dev/null
-xdotool key --window "$window" alt+x
+settle "$app_pid" || fail "the driver did not settle before Quick Logout"
+focus=$(xdotool getwindowfocus 2>/dev/null)
+[[ "$focus" == "$window" ]] || fail "the keys are not with the session window but with window ${focus:-none}"
+xdotool key alt+x
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 poll 30 ended || fail "Quick Logout did not end the session"
 wait "$app_pid" || fail "the driver did not end cleanly"
