@@ -53,6 +53,11 @@ bool SyncWithX(void* sdlWindow);
 // The X window of the window (an SDL_Window*); 0 off X11. Display thread.
 unsigned long XWindowOf(void* sdlWindow);
 
+// Where the X server has the window's (an SDL_Window*) top left corner on
+// the screen now, in screen pixels; a round trip. False off X11 or when
+// the server cannot tell. Display thread.
+bool WindowOrigin(void* sdlWindow, int* x, int* y);
+
 // The X resources of the session (the root window's RESOURCE_MANAGER
 // text, which holds Xft.dpi); false outside an X session or without them.
 // Any thread.
