@@ -510,8 +510,10 @@ TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirF
       }));
       ASSERT_TRUE(user.WaitFor(
           [&] {
-            return user.Read(fKept, [&] { return fKept->Frame().LeftTop(); }) ==
-                   user.ScreenFrame(fKept).LeftTop();
+            // The size too: a window the server has not grown yet stands
+            // where the program believes it, until the window manager
+            // moves it back.
+            return user.Read(fKept, [&] { return fKept->Frame(); }) == user.ScreenFrame(fKept);
           },
           "the window knowing where the screen shows it"));
       const BRect shown = user.ScreenFrame(fKept);
