@@ -1340,7 +1340,9 @@ void SdlDisplay::HandleEvent(const void* data) {
           message->AddInt32("height", event.window.data2 / fScale.load() - 1);
           break;
         }
-        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_MOVED: {
+          int movedX = event.window.data1;
+          int movedY = event.window.data2;
           // Pop-ups go only where the program puts them; a move reported
           // late (from before the program placed it) must not pull them back
           // to where they were made.
@@ -1351,6 +1353,22 @@ void SdlDisplay::HandleEvent(const void* data) {
             state->unframing = false;
             break;
           }
+          {
+            // SDL turns the point of a configure notice into the screen's
+            // through the window's parent when it reads the notice, and a
+            // notice sent before the window manager framed the window
+            // holds a point on the screen already: the window then seemed
+            // twice as far from the screen's corner as it stands (a panel
+            // at 1078, 30 reported at 2156, 60), and the next change of its
+            // size put it there, off the screen. The X server's answer now
+            // is where the window stands.
+            int x = 0;
+            int y = 0;
+            if (display_private::WindowOrigin(state->window, &x, &y)) {
+              movedX = x;
+              movedY = y;
+            }
+          }
           if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
             state->placingUntil = 0;
           if (state->placingUntil != 0 && state->unframing) {
@@ -1360,8 +1378,8 @@ void SdlDisplay::HandleEvent(const void* data) {
             // put it. It is no move of the user's, and not yet the placing
             // of the window just shown, which follows.
             state->unframing = false;
-            const int dx = event.window.data1 - static_cast<int>(state->frame.left);
-            const int dy = event.window.data2 - static_cast<int>(state->frame.top);
+            const int dx = movedX - static_cast<int>(state->frame.left);
+            const int dy = movedY - static_cast<int>(state->frame.top);
             if (dx <= 0 && dy <= 0 && (dx != 0 || dy != 0) && dx > -64 && dy > -64) break;
           }
           if (state->placingUntil != 0) {
@@ -1372,8 +1390,8 @@ void SdlDisplay::HandleEvent(const void* data) {
             // place may come first, before the window manager framed it.)
             const int wantX = static_cast<int>(state->frame.left);
             const int wantY = static_cast<int>(state->frame.top);
-            const int dx = event.window.data1 - wantX;
-            const int dy = event.window.data2 - wantY;
+            const int dx = movedX - wantX;
+            const int dy = movedY - wantY;
             if ((dx != 0 || dy != 0) && std::abs(dx) < 64 && std::abs(dy) < 64) {
               state->placingUntil = 0;
               int top = 0;
@@ -1388,10 +1406,11 @@ void SdlDisplay::HandleEvent(const void* data) {
             }
           }
           // Kept for Show, which places the window again where it is now.
-          state->frame.OffsetTo(event.window.data1, event.window.data2);
+          state->frame.OffsetTo(movedX, movedY);
           message = new BMessage(B_WINDOW_MOVED);
-          message->AddPoint("where", FromScreenPixels(event.window.data1, event.window.data2));
+          message->AddPoint("where", FromScreenPixels(movedX, movedY));
           break;
+        }
         case SDL_WINDOWEVENT_LEAVE:
           // The pointer left the window: the view it was last over hears
           // that it left, as when it moves onto another view, so that a

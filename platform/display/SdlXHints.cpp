@@ -107,6 +107,17 @@ unsigned long XWindowOf(void* sdlWindow) {
   return info.info.x11.window;
 }
 
+bool WindowOrigin(void* sdlWindow, int* x, int* y) {
+  const XLibCalls* calls;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &calls, &display, &window) || calls->translateCoordinates == nullptr)
+    return false;
+  Window child = 0;
+  return calls->translateCoordinates(display, window, calls->defaultRootWindow(display), 0, 0, x,
+                                     y, &child) != False;
+}
+
 void RaiseWithoutFocus(void* sdlWindow) {
   const XLibCalls* x;
   ::Display* display;

@@ -57,6 +57,11 @@ unsigned long XWindowOf(void* sdlWindow);
 // window names its check window); false outside an X session. Any thread.
 bool XWindowManagerRuns();
 
+// Where the X server has the window's (an SDL_Window*) top left corner on
+// the screen now, in screen pixels; a round trip. False off X11 or when
+// the server cannot tell. Display thread.
+bool WindowOrigin(void* sdlWindow, int* x, int* y);
+
 // The X resources of the session (the root window's RESOURCE_MANAGER
 // text, which holds Xft.dpi); false outside an X session or without them.
 // Any thread.

@@ -40,6 +40,7 @@ const XLibCalls* XLib() {
     Find(x11, "XFree", &calls.free);
     Find(x11, "XRaiseWindow", &calls.raiseWindow);
     Find(x11, "XGetWindowProperty", &calls.getWindowProperty);
+    Find(x11, "XTranslateCoordinates", &calls.translateCoordinates);
     Find(x11, "XCreateWindow", &calls.createWindow);
     Find(x11, "XSelectInput", &calls.selectInput);
     Find(x11, "XSendEvent", &calls.sendEvent);

@@ -32,6 +32,9 @@ struct XLibCalls {
   int (*raiseWindow)(::Display*, Window) = nullptr;
   int (*getWindowProperty)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                            unsigned long*, unsigned long*, unsigned char**) = nullptr;
+  // Checked where used (WindowOrigin): not part of what XLib() requires.
+  Bool (*translateCoordinates)(::Display*, Window, Window, int, int, int*, int*,
+                               Window*) = nullptr;
   // Used by the settle reports alone (SdlSettleReports.cpp), which check
   // them themselves: not part of what XLib() requires.
   Window (*createWindow)(::Display*, Window, int, int, unsigned int, unsigned int, unsigned int,

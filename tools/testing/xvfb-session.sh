@@ -136,7 +136,13 @@ trap stop_xvfb_session EXIT
 start_xvfb() {
   local name=$1 work=$2
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets each time its last client has
+  # gone, and a client that connects during the reset is dropped ("cannot
+  # open display"). A script's tools connect one at a time (the window
+  # manager after the xprop that waits for it, a program started again
+  # after the last one quit), so a busy machine met that now and then.
+  Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp \
+    >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   has_display() { [[ -s "$work/display" ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; }

@@ -131,25 +131,32 @@ fresh "changing the width"
 # The "Filters" page: Add Filter > Color > Invert (the test add-on beside the
 # program) runs the filter on the rectangle, which the canvas shows.
 xdotool mousemove --window "$inspector" 155 31 click 1
-settle || fail "the program did not settle after turning to the Filters page"
+settled || fail "the program did not settle after turning to the Filters page"
+cp "$work/settle.png" "$work/no-filters.png"
 import -display "$DISPLAY" -window "$document" "$work/plain.png" 2>/dev/null
 inverted() { ! same_as_drawn "$document" "$work/plain.png"; }
+changed_from() { ! same_as_drawn "$inspector" "$1"; }
+# A try that was lost (a menu that did not open, a click that missed) is
+# made again; one whose click reached the menu shows Invert's row in the
+# filter list. Only the list tells that: a second Invert added because the
+# canvas was slow to show the first would turn the rectangle back.
 add_invert() {
   xdotool mousemove --window "$inspector" 98 56 click 1
   poll_clock 10 menus_shown 1 || return 1
   xdotool mousemove --window "$inspector" 50 78
   poll_clock 10 menus_shown 2 || return 1
   xdotool mousemove --window "$inspector" 126 78 click 1
-  poll 10 inverted
+  settled && changed_from "$work/no-filters.png"
 }
-add_invert || { xdotool key Escape; add_invert; } ||
-  fail "Add Filter > Color > Invert did not change the rectangle"
+add_invert || { xdotool key Escape; settle; add_invert; } ||
+  fail "Add Filter > Color > Invert did not add a filter (the menus were $(menus_shown 1 && echo "open" || echo "closed"))"
+settle || fail "the program did not settle after adding Invert"
+inverted || fail "the Invert filter in the list did not change the rectangle"
 fresh "adding a filter"
 import -display "$DISPLAY" -window "$inspector" "$work/filters.png" 2>/dev/null
 
 # A second filter, Levels (Add Filter > Color, below Invert), goes on top of
 # the chain: the list shows it in its first row, selected, above Invert.
-changed_from() { ! same_as_drawn "$inspector" "$1"; }
 add_levels() {
   xdotool mousemove --window "$inspector" 98 56 click 1
   poll_clock 10 menus_shown 1 || return 1

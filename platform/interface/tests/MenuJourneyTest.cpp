@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "Display.h"
 #include "Application.h"
 #include "Journey.h"
 #include "Menu.h"
@@ -26,6 +27,7 @@
 #include "PlatformTest.h"
 #include "PopUpMenu.h"
 #include "Screen.h"
+#include "SdlDisplay.h"
 #include "View.h"
 #include "Window.h"
 #include "XSession.h"
@@ -430,6 +432,48 @@ TEST_F(MenuJourneyTest, AMenuFieldTakesAChoiceInItsOwnWindow) {
 // borderless floating one (a panel) grown down, ten times each, as the
 // window manager's move that keeps it on the screen can come at any moment
 // after the window took its new size.
+// A panel moved and shown while the display's thread is busy, as a panel
+// the program places at start-up is on a loaded machine: the X server's
+// notice of the move, sent while the window stood on the screen's own
+// window, is read once the window manager has framed it. The panel knows
+// where the screen shows it, so its menus open under their field, and a
+// change of its size leaves it there.
+TEST_F(MenuJourneyOnXTest, APanelMovedAsItIsShownKnowsWhereTheScreenShowsIt) {
+  Journey& user = *fJourney;
+  auto* sdl = dynamic_cast<SdlDisplay*>(Display::Current());
+  ASSERT_NE(nullptr, sdl);
+  for (int round = 0; round < 5; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const BPoint asked(300 + 20 * round, 200 + 10 * round);
+    fKept = new OwnerWindow("Placed", BRect(100, 100, 299, 249), B_NO_BORDER_WINDOW_LOOK,
+                            B_FLOATING_APP_WINDOW_FEEL);
+    // The display's thread waits while the move and the show are asked
+    // for, then makes both in one turn.
+    std::promise<void> asking;
+    std::shared_future<void> asked_for = asking.get_future().share();
+    sdl->Post([asked_for] { asked_for.wait(); });
+    fKept->MoveTo(asked);
+    fKept->Show();
+    asking.set_value();
+    ASSERT_EQ(fKept, user.Window("Placed"));
+    ASSERT_TRUE(user.Settle());
+    const BPoint known = user.Read(fKept, [&] { return fKept->Frame().LeftTop(); });
+    EXPECT_EQ(user.ScreenFrame(fKept).LeftTop(), known)
+        << "the panel believes itself at (" << known.x << ", " << known.y << ")";
+    ASSERT_TRUE(user.Read(fKept, [&] {
+      fKept->ResizeBy(0, 20);
+      return true;
+    }));
+    ASSERT_TRUE(user.Settle());
+    const BRect shown = user.ScreenFrame(fKept);
+    EXPECT_EQ(asked, shown.LeftTop()) << "the panel stands at (" << shown.left << ", "
+                                      << shown.top << ") once grown";
+    ASSERT_TRUE(fKept->Lock());
+    fKept->Quit();
+    fKept = nullptr;
+  }
+}
+
 TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirField) {
   Journey& user = *fJourney;
   const struct {
@@ -466,8 +510,10 @@ TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirF
       }));
       ASSERT_TRUE(user.WaitFor(
           [&] {
-            return user.Read(fKept, [&] { return fKept->Frame().LeftTop(); }) ==
-                   user.ScreenFrame(fKept).LeftTop();
+            // The size too: a window the server has not grown yet stands
+            // where the program believes it, until the window manager
+            // moves it back.
+            return user.Read(fKept, [&] { return fKept->Frame(); }) == user.ScreenFrame(fKept);
           },
           "the window knowing where the screen shows it"));
       const BRect shown = user.ScreenFrame(fKept);
