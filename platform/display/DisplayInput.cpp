@@ -49,19 +49,19 @@ uint32 ModifiersFrom(uint32 held, bool controlIsCommand) {
 }
 
 BMessage InputMessages::Button(bool down, uint32 button, BPoint where, bigtime_t time,
-                               uint32 held) {
+                               uint32 held, bigtime_t when) {
   // The buttons held after this event, followed event by event: a display's
   // own state may already hold the last of all the events it has queued.
   fHeldButtons = down ? fHeldButtons | button : fHeldButtons & ~button;
   const uint32 buttons = fHeldButtons;
   BMessage message(down ? B_MOUSE_DOWN : B_MOUSE_UP);
-  message.AddInt64("when", system_time());
+  message.AddInt64("when", when);
   message.AddPoint("where", where);
   message.AddInt32("modifiers", static_cast<int32>(ModifiersFrom(held)));
   message.AddInt32("buttons", static_cast<int32>(buttons));
   if (down) {
-    // Clicks are counted on the times the display took the presses in,
-    // not on when its thread gets to them.
+    // Clicks are counted on the times of the presses themselves, not on
+    // when the display's thread gets to them.
     bigtime_t speed = 500000;
     get_click_speed(&speed);
     const bool again = time - fLastDownTime <= speed &&

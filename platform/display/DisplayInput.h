@@ -62,9 +62,11 @@ inline constexpr const char* kScreenWhereField = "_screen_where";
 class InputMessages {
 public:
   // A press or release of `button` (B_PRIMARY_MOUSE_BUTTON ...) at `where`
-  // in the window; `time` is when the display took it, which counts
-  // clicks with the platform's click speed.
-  BMessage Button(bool down, uint32 button, BPoint where, bigtime_t time, uint32 held);
+  // in the window. `time` counts clicks with the platform's click speed, on
+  // the clock of the display's events; `when` is the time of the event on
+  // the program's clock (system_time()), for the message.
+  BMessage Button(bool down, uint32 button, BPoint where, bigtime_t time, uint32 held,
+                  bigtime_t when);
   // The pointer moved to `where` in the window with `buttons` held.
   BMessage Motion(BPoint where, uint32 buttons, uint32 held);
   // The pointer left the window: the view it was last over hears it, as

@@ -306,7 +306,7 @@ void HeadlessSeat::Button(bool down, uint32 button, bigtime_t time) {
   // A press gives the window the focus, as a window manager's click does.
   if (down && target != nullptr && !target->fAvoidFocus) FocusTo(target);
   const BPoint where = target != nullptr ? fPointer - target->fFrame.LeftTop() : fPointer;
-  BMessage message = fInput.Button(down, button, where, time, fHeld);
+  BMessage message = fInput.Button(down, button, where, time, fHeld, system_time());
   Send(target, message);
   if (fInput.HeldButtons() == 0) fCapture = nullptr;
 }

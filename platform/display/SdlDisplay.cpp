@@ -1455,11 +1455,20 @@ void SdlDisplay::HandleEvent(const void* data) {
     case SDL_MOUSEBUTTONUP: {
       SdlWindowState* state = StateForId(event.button.windowID);
       if (state == nullptr) return;
-      // Clicks are counted on the times SDL took the presses in.
-      BMessage message = fInput.Button(
-          event.type == SDL_MOUSEBUTTONDOWN, ButtonsFrom(SDL_BUTTON(event.button.button)),
-          FromScreenPixels(event.button.x, event.button.y),
-          static_cast<bigtime_t>(event.button.timestamp) * 1000, HeldFrom(SDL_GetModState()));
+      // Clicks are counted on the times the user pressed: on X the
+      // server's, as SDL stamps its events when it reads them, which a
+      // busy machine may do long after the press; elsewhere SDL's.
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      bigtime_t time = static_cast<bigtime_t>(event.button.timestamp) * 1000;
+      bigtime_t when = system_time();
+      unsigned long serverTime = 0;
+      if (display_private::TakeButtonTime(down, event.button.button, &fXPointer, &serverTime)) {
+        time = fServerClock.Unwrapped(serverTime);
+        when = fServerClock.Local(time, when);
+      }
+      BMessage message = fInput.Button(down, ButtonsFrom(SDL_BUTTON(event.button.button)),
+                                       FromScreenPixels(event.button.x, event.button.y), time,
+                                       HeldFrom(SDL_GetModState()), when);
       AddScreenPoint(state, event.button.x, event.button.y, &message);
       state->target.SendMessage(&message);
       return;

@@ -177,6 +177,9 @@ private:
   // Display thread only: the last pointer event the X server reported, for
   // the screen point of the pointer message made of it.
   display_private::XPointerReport fXPointer;
+  // Display thread only: the X server's times of presses and releases on
+  // the program's clock.
+  display_private::XServerClock fServerClock;
   // Whether a key event reached the program (the modifiers follow them
   // from then on).
   std::atomic<bool> fKeysSeen{false};

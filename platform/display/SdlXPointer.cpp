@@ -1,5 +1,5 @@
-// The X pointer events' screen points, read from the window-system events
-// SDL hands on when asked.
+// The X pointer events' screen points and the presses' times, read from the
+// window-system events SDL hands on when asked.
 #include "SdlXPointer.h"
 
 #include <SDL.h>
@@ -24,7 +24,8 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
     case ButtonPress:
     case ButtonRelease:
       *report = {true, event.xbutton.window, event.xbutton.x, event.xbutton.y,
-                 event.xbutton.x_root, event.xbutton.y_root};
+                 event.xbutton.x_root, event.xbutton.y_root, event.xbutton.button,
+                 event.type == ButtonPress, event.xbutton.time};
       break;
     case EnterNotify:
     case LeaveNotify:
@@ -33,6 +34,42 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
       break;
     default: break;
   }
+}
+
+bigtime_t XServerClock::Unwrapped(unsigned long serverTime) {
+  const uint32 stamp = static_cast<uint32>(serverTime);
+  if (!fStarted) {
+    fStarted = true;
+    fServer = bigtime_t(stamp) * 1000;
+  } else {
+    // The difference in 32 bits carries the count over a wrap.
+    fServer += bigtime_t(static_cast<int32>(stamp - fLast)) * 1000;
+  }
+  fLast = stamp;
+  return fServer;
+}
+
+bigtime_t XServerClock::Local(bigtime_t server, bigtime_t readAt) {
+  const bigtime_t seen = readAt - server;
+  // Two clocks drift apart by well under a ten-thousandth.
+  const bigtime_t drift = std::max<bigtime_t>(readAt - fOffsetAt, 0) / 10000;
+  if (!fMeasured || seen <= fOffset + drift) {
+    fMeasured = true;
+    fOffset = seen;
+    fOffsetAt = readAt;
+  }
+  return std::min(server + fOffset, readAt);
+}
+
+bool TakeButtonTime(bool down, int sdlButton, XPointerReport* report, unsigned long* serverTime) {
+  // SDL numbers X's buttons 8 and 9 (back and forward) 4 and 5.
+  const unsigned int button = sdlButton >= 4 ? static_cast<unsigned int>(sdlButton) + 4
+                                             : static_cast<unsigned int>(sdlButton);
+  if (!report->valid || report->button == 0 || report->button != button || report->down != down)
+    return false;
+  *serverTime = report->time;
+  report->button = 0;
+  return true;
 }
 
 bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, int* rootX,

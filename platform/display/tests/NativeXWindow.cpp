@@ -6,6 +6,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+#include <deque>
+
 namespace native_x {
 
 namespace {
@@ -109,6 +112,29 @@ void AskCoordinates(uint32_t sdlWindowId, unsigned long window) {
   Window child = 0;
   XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
   XSync(display, False);
+}
+
+bool PushButtonEvent(unsigned long window, unsigned int button, bool down,
+                     unsigned long serverTime, int x, int y) {
+  // SDL hands on a pointer to the message: it must outlive the event.
+  static std::deque<SDL_SysWMmsg> kept;
+  SDL_SysWMmsg message;
+  std::memset(&message, 0, sizeof message);
+  SDL_VERSION(&message.version);
+  message.subsystem = SDL_SYSWM_X11;
+  XButtonEvent& event = message.msg.x11.event.xbutton;
+  event.type = down ? ButtonPress : ButtonRelease;
+  event.window = window;
+  event.time = serverTime;
+  event.x = x;
+  event.y = y;
+  event.button = button;
+  kept.push_back(message);
+  SDL_Event sdl;
+  std::memset(&sdl, 0, sizeof sdl);
+  sdl.type = SDL_SYSWMEVENT;
+  sdl.syswm.msg = &kept.back();
+  return SDL_PushEvent(&sdl) == 1;
 }
 
 }  // namespace native_x

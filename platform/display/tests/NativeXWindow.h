@@ -37,6 +37,14 @@ bool MotifFunctions(unsigned long window, long* functions);
 // server cannot be reached.
 unsigned long FocusedWindow();
 
+// Hands the SDL display an X press or release (`down`) of X's button
+// `button` at (x, y) in `window`, stamped `serverTime` by the server, as a
+// window-system event, which SDL hands on just before its own event made of
+// it. Works on any SDL video driver; the event stays readable until the
+// process ends.
+bool PushButtonEvent(unsigned long window, unsigned int button, bool down,
+                     unsigned long serverTime, int x, int y);
+
 }  // namespace native_x
 
 #endif

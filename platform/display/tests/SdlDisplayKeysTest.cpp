@@ -22,8 +22,11 @@
 #include "PathMapping.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "NativeXWindow.h"
+#include "OS.h"
 #include "PlatformTest.h"
 #include "SdlDisplay.h"
+#include "SdlXPointer.h"
 #include "View.h"
 #include "Window.h"
 
@@ -442,6 +445,68 @@ TEST_F(SdlDisplayKeysTest, ButtonsAndClicksComeFromTheEventsThemselves)
     EXPECT_EQ(Int(seen[i], "buttons"), expected[i].buttons);
     EXPECT_EQ(Int(seen[i], "clicks"), expected[i].clicks);
   }
+}
+
+// On X clicks are counted on the server's times of the presses, which are
+// the times the user pressed, whenever the display reads them: the second
+// press of a double click read long after the first is still its second
+// click, and two presses read at once but pressed further apart than the
+// click speed are two first clicks. A press's "when" is the server's time
+// of it on the program's clock.
+TEST_F(SdlDisplayKeysTest, ClicksAreCountedOnTheXServersTimesOfThePresses)
+{
+  bigtime_t speed = 0;
+  ASSERT_EQ(get_click_speed(&speed), B_OK);
+  const unsigned long speedMs = static_cast<unsigned long>(speed / 1000);
+  // The server's times of the presses, in milliseconds; each release 10 ms
+  // after its press. The display reads the second press only after twice
+  // the click speed.
+  const unsigned long pressed[] = {5000, 5100, 5200 + 2 * speedMs};
+  auto click = [&](unsigned long at) {
+    for (bool down : {true, false}) {
+      ASSERT_TRUE(native_x::PushButtonEvent(0, 1, down, at + (down ? 0 : 10), 20, 20));
+      Button(down, SDL_BUTTON_LEFT, 20, 20);
+    }
+  };
+  click(pressed[0]);
+  WaitFor(2);
+  snooze(2 * speed);
+  click(pressed[1]);
+  click(pressed[2]);
+
+  std::vector<BMessage> seen = WaitFor(6);
+  ASSERT_EQ(seen.size(), 6u);
+  const int32 clicks[] = {1, 2, 1};
+  bigtime_t when[3] = {};
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[2 * i].what, uint32(B_MOUSE_DOWN));
+    EXPECT_EQ(Int(seen[2 * i], "clicks"), clicks[i]);
+    seen[2 * i].FindInt64("when", &when[i]);
+  }
+  EXPECT_LT(when[1] - when[0], speed) << "the second press is dated when it was read";
+  EXPECT_GT(when[2] - when[1], speed);
+  EXPECT_LE(when[2], system_time());
+}
+
+// The server's 32-bit milliseconds are counted on over their wrap, and an
+// event is never dated after it was read.
+TEST(XServerClockTest, CountsOverTheWrapAndDatesNoEventAfterItWasRead)
+{
+  display_private::XServerClock clock;
+  const bigtime_t first = clock.Unwrapped(0xffffff00ul);
+  EXPECT_EQ(clock.Unwrapped(0x100ul) - first, 512000);
+  // An event stamped a moment before the last one comes out before it.
+  EXPECT_EQ(clock.Unwrapped(0xfful) - first, 511000);
+
+  // The first event is dated when it was read; one stamped 100 ms later
+  // but read 47 ms later than that still comes 100 ms after it; one read
+  // sooner after its stamp than any before is dated when it was read.
+  const bigtime_t read = 10000000;
+  EXPECT_EQ(clock.Local(1000000, read), read);
+  EXPECT_EQ(clock.Local(1100000, read + 147000), read + 100000);
+  EXPECT_EQ(clock.Local(1150000, read + 148000), read + 148000);
+  EXPECT_LE(clock.Local(5000000, read + 100), read + 100);
 }
 
 // The window manager's close box asks a window to quit, but one made not
