@@ -45,6 +45,7 @@
 #include "private/ForkChild.h"
 #include "private/IndexJournal.h"
 #include "private/StoragePrivate.h"
+#include "private/ThreadKept.h"
 
 namespace storage_detail {
 
@@ -90,13 +91,17 @@ struct Change {
   }
 };
 
-// The calling thread's change being made, reset to `kind`: its texts keep
-// the memory of an earlier change, which Queue swaps with a spent one.
+// The change a thread is making, reset to `kind`: its texts keep the memory
+// of an earlier change (Queue swaps it with a spent one).
+struct ChangeUse;
 Change& NewChange(Change::Kind kind) {
-  thread_local Change change;
+  Change& change = ThreadKept<Change, ChangeUse>();
   change.Reset(kind);
   return change;
 }
+
+// The text of the root a write is made under, kept by its thread.
+struct RootUse;
 
 // The changes one round takes at most, and how long the thread gathers
 // changes before a round when nobody waits for it.
@@ -887,7 +892,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
     return B_BAD_VALUE;
   // The name space is made ready before any lock: its first use may move
   // files, which writes through the store.
-  thread_local std::string root;
+  std::string& root = ThreadKept<std::string, RootUse>();
   PathMapping::Root(&root);
   StoreState& state = State();
   WriteGuard guard(state);
