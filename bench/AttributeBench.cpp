@@ -14,8 +14,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +118,11 @@ void BM_WriteNewMessage(benchmark::State& state) {
 // the run, and which goes first alternates, so that neither meets a larger
 // folder or always follows the other's work. No two files of a side get the
 // same values (ext4 shares the block of equal extended attributes between
-// files, at a cost to the writer).
+// files, at a cost to the writer). Besides the ratio of the two sides'
+// whole times, "median_ratio" is that of their median passes: on a loaded
+// machine about one pass in a hundred, on either side, waits a millisecond
+// or more for a processor (the index thread's rounds share them), which
+// moves the ratio of the whole times by tenths from run to run.
 void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
   typedef std::chrono::steady_clock Clock;
   const bool batched = state.range(0) != 0;
@@ -138,6 +144,9 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
   }();
   static int64_t serial = 1000000;
   Clock::duration oursTime{}, theirsTime{};
+  std::vector<Clock::duration> oursPasses, theirsPasses;
+  oursPasses.reserve(static_cast<size_t>(state.max_iterations));
+  theirsPasses.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     const bool oursFirst = (serial & 1) == 0;
     const Clock::time_point start = Clock::now();
@@ -153,11 +162,22 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
       written = WriteMessage(ours, serial, batched);
     if (!written) return state.SkipWithError("a write failed");
     const Clock::time_point end = Clock::now();
-    oursTime += oursFirst ? middle - start : end - middle;
-    theirsTime += oursFirst ? end - middle : middle - start;
+    oursPasses.push_back(oursFirst ? middle - start : end - middle);
+    theirsPasses.push_back(oursFirst ? end - middle : middle - start);
+    oursTime += oursPasses.back();
+    theirsTime += theirsPasses.back();
     serial++;
   }
   ReportPeerRatio(state, oursTime, theirsTime, "xattrs_ms");
+  if (!oursPasses.empty()) {
+    auto median = [](std::vector<Clock::duration>& passes) {
+      auto middle = passes.begin() + static_cast<std::ptrdiff_t>(passes.size() / 2);
+      std::nth_element(passes.begin(), middle, passes.end());
+      return std::chrono::duration<double>(*middle).count();
+    };
+    const double theirsMedian = median(theirsPasses);
+    if (theirsMedian > 0) state.counters["median_ratio"] = median(oursPasses) / theirsMedian;
+  }
 }
 
 void BM_ReadPreferences(benchmark::State& state) {

@@ -153,8 +153,12 @@ ParlecAddress::~ParlecAddress() { delete fRef; }
 
 const std::string* ParlecAddress::Snapshot(const char* attribute) const
 {
+  // A record reads some twenty fields, each among every attribute the
+  // person has: the name's length is measured once, and only names of that
+  // length are compared.
+  const size_t length = strlen(attribute);
   for (const auto& entry : fSnapshot)
-    if (entry.first == attribute)
+    if (entry.first.size() == length && memcmp(entry.first.data(), attribute, length) == 0)
       return &entry.second;
   return nullptr;
 }

@@ -45,6 +45,7 @@
 #include "private/ForkChild.h"
 #include "private/IndexJournal.h"
 #include "private/StoragePrivate.h"
+#include "private/ThreadKept.h"
 
 namespace storage_detail {
 
@@ -72,11 +73,43 @@ struct Change {
   std::string data;     // Set
   int64 note = -1;      // the journal's note that covers it
   uint64 sequence = 0;
+
+  // Every field as made, the texts' memory kept.
+  void Reset(Kind to_kind) {
+    kind = to_kind;
+    root.clear();
+    node = NodeIdentity();
+    other = NodeIdentity();
+    path.clear();
+    to.clear();
+    fd = -1;
+    name.clear();
+    type = 0;
+    data.clear();
+    note = -1;
+    sequence = 0;
+  }
 };
+
+// The change a thread is making, reset to `kind`: its texts keep the memory
+// of an earlier change (Queue swaps it with a spent one).
+struct ChangeUse;
+Change& NewChange(Change::Kind kind) {
+  Change& change = ThreadKept<Change, ChangeUse>();
+  change.Reset(kind);
+  return change;
+}
+
+// The text of the root a write is made under, kept by its thread.
+struct RootUse;
 
 // The changes one round takes at most, and how long the thread gathers
 // changes before a round when nobody waits for it.
 constexpr size_t kRoundLimit = 4096;
+// How many spent changes are kept for reuse, and the largest value whose
+// memory a kept one keeps.
+constexpr size_t kSpareLimit = 1024;
+constexpr size_t kSpareValueSize = 4096;
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
 // A value this size or smaller makes room for itself on its node by moving
 // larger values to the index: small values (a message's status, a contact's
@@ -114,6 +147,10 @@ struct StoreState {
   // A list, whose making takes nothing from the heap (see the child of
   // fork() below).
   std::list<Change> queue;
+  // Changes the thread is done with, kept with their memory for the next
+  // ones: a write then takes nothing from the heap, and nothing it took is
+  // given back by another thread (see Queue).
+  std::list<Change> spare;
   uint64 queued = 0;  // the sequence of the last change queued
   uint64 tried = 0;   // the sequence of the last change a round tried
   int waiting = 0;    // callers waiting for a round
@@ -187,6 +224,7 @@ StoreState& State() {
             s.batchDepth = 0;
           }
           RemakeInChild(s.queue);
+          RemakeInChild(s.spare);
           s.waiting = 0;
           s.running = false;
           s.idle = false;
@@ -229,6 +267,9 @@ private:
 fa::Place PlaceOf(const NodeHandle& node) {
   return fa::Place{node.fd, node.realPath, false, node.untyped};
 }
+
+// The path of a node opened at none.
+const std::string kNoPath;
 
 std::string VirtualPathOf(const NodeHandle& node) {
   return node.virtualPath != nullptr ? *node.virtualPath : std::string();
@@ -455,12 +496,13 @@ status_t ApplyRun(const std::vector<Change>& changes, size_t first, size_t end) 
   return session.Commit();
 }
 
-// Takes changes into the index, each tree's in one transaction.
-status_t Apply(const std::vector<Change>& changes) {
+// Takes the first `count` changes into the index, each tree's in one
+// transaction.
+status_t Apply(const std::vector<Change>& changes, size_t count) {
   status_t status = B_OK;
-  for (size_t first = 0; first < changes.size();) {
+  for (size_t first = 0; first < count;) {
     size_t end = first + 1;
-    while (end < changes.size() && changes[end].root == changes[first].root) end++;
+    while (end < count && changes[end].root == changes[first].root) end++;
     status_t result = ApplyRun(changes, first, end);
     if (result != B_OK && status == B_OK) status = result;
     first = end;
@@ -481,6 +523,10 @@ void Loop(StoreState* state) {
   std::unique_lock<std::mutex> hold(state->queueLock);
   state->starting = false;
   state->started.notify_all();
+  // The round's changes, kept from round to round with their memory: each
+  // is exchanged with one of the queue, whose place then goes to the spare
+  // ones with this round's old memory.
+  std::vector<Change> round;
   for (;;) {
     state->idle = true;
     state->wake.wait(hold, [state] { return !state->queue.empty() || !state->running; });
@@ -492,22 +538,28 @@ void Loop(StoreState* state) {
         return state->waiting > 0 || state->queue.size() >= kRoundLimit || !state->running;
       });
     size_t count = std::min(state->queue.size(), kRoundLimit);
-    std::vector<Change> round;
-    round.reserve(count);
+    if (round.size() < count) round.resize(count);
     for (size_t i = 0; i < count; i++) {
-      round.push_back(std::move(state->queue.front()));
-      state->queue.pop_front();
+      std::swap(round[i], state->queue.front());
+      Change& spent = state->queue.front();
+      if (spent.data.capacity() > kSpareValueSize) std::string().swap(spent.data);
+      if (state->spare.size() < kSpareLimit)
+        state->spare.splice(state->spare.end(), state->queue, state->queue.begin());
+      else
+        state->queue.pop_front();
     }
     hold.unlock();
-    status_t status = Apply(round);
+    status_t status = Apply(round, count);
     hold.lock();
     if (status != B_OK) {
       LogIndexFailure(status);
-      for (const Change& change : round)
+      for (size_t i = 0; i < count; i++) {
+        const Change& change = round[i];
         if (change.note >= 0 && (state->keptNote < 0 || change.note < state->keptNote))
           state->keptNote = change.note;
+      }
     }
-    state->tried = round.back().sequence;
+    state->tried = round[count - 1].sequence;
     int64 release = state->queue.empty() ? state->journal.End() : state->queue.front().note;
     for (int64 kept : {state->keptNote, state->writingNote})
       if (kept >= 0 && (release < 0 || release > kept)) release = kept;
@@ -635,7 +687,9 @@ private:
 
 // Queues a change for the thread, or takes it at once when there is none;
 // with `writing`, the change is the one of the write under way, which ends.
-void Queue(Change&& change, WritingNote* writing = nullptr) {
+// The change goes into a spent one's place in the list, and takes that
+// one's memory in exchange: `change` is left with texts of no meaning.
+void Queue(Change& change, WritingNote* writing = nullptr) {
   StoreState& state = State();
   {
     std::lock_guard<std::mutex> hold(state.queueLock);
@@ -644,15 +698,18 @@ void Queue(Change&& change, WritingNote* writing = nullptr) {
       writing->Queued();
     }
     if (StartThread(state)) {
-      change.sequence = ++state.queued;
-      state.queue.push_back(std::move(change));
+      if (state.spare.empty()) state.spare.emplace_back();
+      auto place = state.spare.begin();
+      std::swap(*place, change);
+      place->sequence = ++state.queued;
+      state.queue.splice(state.queue.end(), state.spare, place);
       if (state.idle) state.wake.notify_one();
       return;
     }
   }
   std::vector<Change> one;
-  one.push_back(std::move(change));
-  status_t status = Apply(one);
+  one.push_back(change);
+  status_t status = Apply(one, 1);
   if (status != B_OK) LogIndexFailure(status);
 }
 
@@ -835,10 +892,15 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
     return B_BAD_VALUE;
   // The name space is made ready before any lock: its first use may move
   // files, which writes through the store.
-  std::string root = PathMapping::Root();
+  std::string& root = ThreadKept<std::string, RootUse>();
+  PathMapping::Root(&root);
   StoreState& state = State();
   WriteGuard guard(state);
 
+  // The whole value: the caller's bytes, or the old value with them
+  // written in at the offset.
+  const char* bytes = length > 0 ? static_cast<const char*>(data) : "";
+  size_t size = length;
   std::string value;
   if (offset > 0) {
     AttributeValue old;
@@ -847,11 +909,11 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
     if (value.size() < end) value.resize(end, '\0');
     if (length > 0)
       value.replace(static_cast<size_t>(offset), length, static_cast<const char*>(data), length);
-  } else if (length > 0) {
-    value.assign(static_cast<const char*>(data), length);
+    bytes = value.data();
+    size = value.size();
   }
 
-  std::string path = VirtualPathOf(node);
+  const std::string& path = node.virtualPath != nullptr ? *node.virtualPath : kNoPath;
   // Asked fresh: another process may have given the node an index-only
   // value, which this write must take over at once.
   bool indexOnly = attribute_index::MayHaveIndexOnly(root, node.identity, true);
@@ -859,24 +921,24 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
   int64 note = -1;
   if (!indexOnly) note = NoteWrite(root, node.identity, path);
   int error = 0;
-  fa::Outcome outcome = fa::Set(PlaceOf(node), name, type, value.data(), value.size(), &error);
+  fa::Outcome outcome = fa::Set(PlaceOf(node), name, type, bytes, size, &error);
   if (outcome == fa::Outcome::NotKept && fa::NoRoomError(error) &&
-      MakeRoom(root, node, name, type, value))
+      MakeRoom(root, node, name, type, std::string(bytes, size)))
     outcome = fa::Outcome::Done;
   if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
-  if (outcome == fa::Outcome::NotKept) return KeepInIndex(root, node, name, type, value, error);
+  if (outcome == fa::Outcome::NotKept)
+    return KeepInIndex(root, node, name, type, std::string(bytes, size), error);
   if (!indexOnly) {
-    Change change;
-    change.kind = Change::Kind::Set;
-    change.root = std::move(root);
+    Change& change = NewChange(Change::Kind::Set);
+    change.root = root;
     change.node = node.identity;
-    change.path = std::move(path);
+    change.path = path;
     change.fd = node.fd;
     change.name = name;
     change.type = type;
-    change.data = std::move(value);
+    change.data.assign(bytes, size);
     change.note = note;
-    Queue(std::move(change), &writing);
+    Queue(change, &writing);
     return B_OK;
   }
   // A node with values of the index's own: the index is written at once.
@@ -886,7 +948,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
   StartIfNeeded(session);
   if (!session.Begin()) return B_IO_ERROR;
   int64 id = session.MakeNode(node.identity, path, attribute_scan::FolderOf(session, path));
-  if (id == 0 || session.PutAttribute(id, name, type, value, false) != B_OK) {
+  if (id == 0 || session.PutAttribute(id, name, type, std::string(bytes, size), false) != B_OK) {
     session.Rollback();
     return B_IO_ERROR;
   }
@@ -908,14 +970,13 @@ status_t Remove(const NodeHandle& node, const char* name) {
   fa::Outcome outcome = fa::Remove(PlaceOf(node), name, &error);
   if (outcome == fa::Outcome::Failed) return StatusForErrno(error);
   if (!indexOnly && outcome == fa::Outcome::Done) {
-    Change change;
-    change.kind = Change::Kind::Remove;
+    Change& change = NewChange(Change::Kind::Remove);
     change.root = root;
     change.node = node.identity;
     change.path = path;
     change.name = name;
     change.note = note;
-    Queue(std::move(change), &writing);
+    Queue(change, &writing);
     return B_OK;
   }
   if (!indexOnly && !attribute_index::MayHaveIndexOnly(root, node.identity, true))
@@ -989,15 +1050,15 @@ void EntryMoved(const std::string& from, const std::string& to, const NodeIdenti
   StoreState& state = State();
   WriteGuard guard(state);
   if (!IndexInUse(root)) return;
-  Change change;
-  change.kind = Change::Kind::Moved;
+  int64 note = NoteChange(root, Note{Note::Kind::Moved, node, replaced, from, to});
+  Change& change = NewChange(Change::Kind::Moved);
   change.root = root;
   change.node = node;
   change.other = replaced;
   change.path = from;
   change.to = to;
-  change.note = NoteChange(root, Note{Note::Kind::Moved, node, replaced, from, to});
-  Queue(std::move(change));
+  change.note = note;
+  Queue(change);
 }
 
 void NodeRemoved(const NodeIdentity& node, const std::string& path) {
@@ -1005,13 +1066,13 @@ void NodeRemoved(const NodeIdentity& node, const std::string& path) {
   StoreState& state = State();
   WriteGuard guard(state);
   if (!IndexInUse(root)) return;
-  Change change;
-  change.kind = Change::Kind::Removed;
+  int64 note = NoteChange(root, Note{Note::Kind::Removed, node, {}, path, {}});
+  Change& change = NewChange(Change::Kind::Removed);
   change.root = root;
   change.node = node;
   change.path = path;
-  change.note = NoteChange(root, Note{Note::Kind::Removed, node, {}, path, {}});
-  Queue(std::move(change));
+  change.note = note;
+  Queue(change);
 }
 
 void NodeReplaced(const NodeIdentity& from, const NodeIdentity& to) {

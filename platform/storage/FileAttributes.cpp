@@ -9,6 +9,7 @@
 #include "StorageDefs.h"
 #include "TypeConstants.h"
 #include "private/AttributeStore.h"
+#include "private/ThreadKept.h"
 
 namespace storage_detail {
 namespace file_attributes {
@@ -24,8 +25,10 @@ constexpr size_t kMaxXattrName = 255;
 
 // A buffer of one extended attribute's largest value, one per thread, so
 // that a read takes one call whatever the value's size.
+struct ValueUse;
 char* ValueBuffer() {
-  thread_local std::vector<char> buffer(kMaxValueSize);
+  std::vector<char>& buffer = ThreadKept<std::vector<char>, ValueUse>();
+  if (buffer.size() < kMaxValueSize) buffer.resize(kMaxValueSize);
   return buffer.data();
 }
 
@@ -104,9 +107,11 @@ struct Names {
 // so a listing neither allocates nor clears memory. The kernel takes as
 // much memory as the size offered, so the first offer is one that holds
 // most nodes' names, and a larger one only for a node that needs it.
+struct NamesUse;
 Outcome AllNames(const Place& place, Names* names, int* error) {
   constexpr size_t kFirstSize = 4096;
-  thread_local std::vector<char> buffer(kFirstSize);
+  std::vector<char>& buffer = ThreadKept<std::vector<char>, NamesUse>();
+  if (buffer.size() < kFirstSize) buffer.resize(kFirstSize);
   size_t offer = kFirstSize;
   for (;;) {
     ssize_t size = ListRaw(place, buffer.data(), offer);

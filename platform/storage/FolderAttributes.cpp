@@ -139,6 +139,8 @@ bool FromKey(type_code type, const std::string& mark, sqlite3_stmt* row, int key
 namespace {
 
 constexpr int64 kSecond = 1000000000;
+// About as many attributes as a person file or a message file has.
+constexpr size_t kUsualAttributes = 12;
 
 // What the index holds of one node of the folder.
 struct Known {
@@ -276,6 +278,8 @@ std::unordered_map<int64, Known> IndexedIn(const NodeIdentity& folder) {
     node.birth = sqlite3_column_int64(select, 1);
     node.changed = sqlite3_column_int64(select, 2);
     if (!node.whole) continue;
+    // Room for a person's or a message's attributes at the first one.
+    if (node.attributes.empty()) node.attributes.reserve(kUsualAttributes);
     BNode::Attribute attribute;
     const void* name = sqlite3_column_blob(select, 3);
     attribute.name.assign(name != nullptr ? static_cast<const char*>(name) : "",
@@ -358,10 +362,16 @@ status_t read_folder_attributes(const BDirectory& folder, std::vector<FolderEntr
   std::sort(placed.begin(), placed.end());
 
   bool readAny = false;
+  entries->reserve(names.size());
   for (std::string& name : names) {
-    std::string virtualPath = JoinVirtual(path, name.c_str());
+    // The entry's paths are made only where it is read from its file (most
+    // files' rows are current) or placed elsewhere.
     bool elsewhere = std::binary_search(placed.begin(), placed.end(), name);
-    std::string realPath = elsewhere ? PathMapping::ToReal(virtualPath) : real + "/" + name;
+    std::string virtualPath, realPath;
+    if (elsewhere) {
+      virtualPath = JoinVirtual(path, name.c_str());
+      realPath = PathMapping::ToReal(virtualPath);
+    }
     struct statx info;
     if (statx(elsewhere ? AT_FDCWD : fd, elsewhere ? realPath.c_str() : name.c_str(),
               AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME,
@@ -382,9 +392,15 @@ status_t read_folder_attributes(const BDirectory& folder, std::vector<FolderEntr
       if (!elsewhere && row != known.end() && row->second.whole && row->second.changed != 0 &&
           row->second.changed == changed && rowIdentity.Matches(identity)) {
         entry.attributes = std::move(row->second.attributes);
-        std::sort(entry.attributes.begin(), entry.attributes.end(),
-                  [](const BNode::Attribute& a, const BNode::Attribute& b) { return a.name < b.name; });
+        // The rows come in name order through the index's key (node, name).
+        auto byName = [](const BNode::Attribute& a, const BNode::Attribute& b) { return a.name < b.name; };
+        if (!std::is_sorted(entry.attributes.begin(), entry.attributes.end(), byName))
+          std::sort(entry.attributes.begin(), entry.attributes.end(), byName);
       } else {
+        if (!elsewhere) {
+          virtualPath = JoinVirtual(path, entry.name.c_str());
+          realPath = real + "/" + entry.name;
+        }
         entry.status = ReadFile(identity, virtualPath, realPath, &entry.attributes);
         readAny = true;
       }

@@ -291,6 +291,15 @@ std::string PathMapping::Root() {
   return state.root.empty() ? "/" : state.root;
 }
 
+void PathMapping::Root(std::string* root) {
+  MappingState& state = State();
+  auto guard = Prepared(state);
+  if (state.root.empty())
+    root->assign(1, '/');
+  else
+    root->assign(state.root);
+}
+
 std::string PathMapping::HomeFolder() {
   MappingState& state = State();
   auto guard = Prepared(state);

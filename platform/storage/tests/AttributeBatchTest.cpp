@@ -1,8 +1,8 @@
 // Attribute batches: many calls in a row, each whole, reads inside seeing
 // the batch's writes, nesting, moves inside a batch, a process that ends
-// inside a batch keeping what it wrote (found by queries after it), and
-// other threads' writes waiting for the batch instead of interleaving with
-// it.
+// inside a batch keeping what it wrote (found by queries after it), a write
+// made as the process ends, and other threads' writes waiting for the batch
+// instead of interleaving with it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,6 +26,14 @@
 #include "TypeConstants.h"
 #include "VolumeRoster.h"
 #include "private/AttributeStore.h"
+
+// Set in a forked child that ends through exit(): the memory of the
+// parent's other threads stays behind in it, which the leak checker would
+// report at the end.
+static bool gForkedChildEnds = false;
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __lsan_is_turned_off() { return gForkedChildEnds ? 1 : 0; }
+#endif
 
 namespace {
 
@@ -139,6 +147,40 @@ TEST_F(AttributeBatchTest, AProcessThatEndsInsideABatchKeepsTheWritesItMade) {
     EXPECT_EQ(Read(path, "third"), 5) << path;
   }
   EXPECT_EQ(Found("third == 5"), (std::vector<std::string>{"/boot/died", "/boot/ended"}));
+  EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
+}
+
+// A write made while the process ends, after the writing thread's own
+// objects are gone (a static object's destructor writes its state, as the
+// address book's tree writes its books' flags), reaches its node and the
+// index like any other.
+TEST_F(AttributeBatchTest, AWriteAtTheProcesssEndReachesItsNodeAndTheIndex) {
+  MakeFile("/boot/ending");
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct WritesWhenDestroyed {
+      ~WritesWhenDestroyed() {
+        BNode node("/boot/ending");
+        int32 value = 7;
+        node.WriteAttr("closing", B_INT32_TYPE, 0, &value, 4);
+      }
+    };
+    // A write first, so that the thread has made what it keeps between
+    // writes; the object made after it is destroyed after it.
+    Write("/boot/ending", "before", 3);
+    static WritesWhenDestroyed writes;
+    gForkedChildEnds = true;
+    exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("/boot/ending", "before"), 3);
+  EXPECT_EQ(Read("/boot/ending", "closing"), 7);
+  EXPECT_EQ(Found("closing == 7"), (std::vector<std::string>{"/boot/ending"}));
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
