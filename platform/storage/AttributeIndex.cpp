@@ -702,13 +702,15 @@ status_t Session::Commit() {
   }
   Statement commit(state, "COMMIT");
   int result = commit.Step();
-  if (result == SQLITE_DONE) {
-    sqlite3_reset(commit.Raw());
-    CarryIndexOnlyList(state);
-  }
+  // Once the commit has ended another connection may commit: a writer that
+  // meets a header other than the list's reads the list again from then on.
   if (carries) {
     std::lock_guard<std::mutex> hold(state.onlyLock);
     state.carrying = false;
+  }
+  if (result == SQLITE_DONE) {
+    sqlite3_reset(commit.Raw());
+    CarryIndexOnlyList(state);
   }
   if (result == SQLITE_DONE) return B_OK;
   Statement rollback(state, "ROLLBACK");
