@@ -686,10 +686,16 @@ TEST_F(IMAPRowsTest, ACopyCutMidwayLeavesNoPartialMessageUnderItsSubject)
     std::unique_lock<std::mutex> hold(lock);
     changed.wait_for(hold, std::chrono::seconds(60), [&] { return halfway || returned.load(); });
     reached = halfway;
-    // The third message's text under way: the message before it was
-    // finished once the third's answer began.
+    // The third message's text under way: the message before it named
+    // by its subject, and the third's own file made.
+    auto under_way = [&] {
+      const std::set<std::string> names = files();
+      return names.count("Large") == 1 && std::any_of(names.begin(), names.end(), [](const std::string& name) {
+               return name.rfind(".copying-", 0) == 0;
+             });
+    };
     if (reached)
-      WaitForCondition([&] { return files().count("Large") == 1; }, 60000000);
+      WaitForCondition(under_way, 60000000);
     midway = files();
     cut = true;
     changed.notify_all();
