@@ -1,10 +1,12 @@
-// links: parlec_transport parlec_transport_test_servers
+// links: parlec_app parlec_transport parlec_transport_test_servers
 // Speed of the IMAP client against the programs a user would run instead,
 // on dovecot over loopback, in the same run (run by hand): a folder of
 // 10,000 generated messages (median 8 KB) loaded into the message list
 // (SELECT, FETCH FAST and RFC822.HEADER per message, one mirror file and one
-// row per message) and then every message downloaded with get_contents
-// (one FETCH of RFC822 per 1,000 messages),
+// row per message) and then every message copied into a local folder as
+// Mail ▸ Copy does with every row selected (parlec_imap_copy_to_local: one
+// UID FETCH of RFC822 per 1,000 messages, each streamed into its own file
+// and named by its subject once whole, the folder's count kept),
 // against fetchmail -p IMAP --all --keep --bsmtp, mbsync (isync, a private
 // configuration, into a fresh maildir) and curl fetching every message over
 // one connection. PARLEC_IMAP_BENCH_MESSAGES sets another number; the work
@@ -41,18 +43,21 @@
 #include <string>
 #include <vector>
 
-#include "AttributeBatch.h"
 #include "Directory.h"
 #include "HeadlessApplication.h"
 #include "MailServers.h"
 #include "Messenger.h"
 #include "ParlecAccounts.h"
+#include "ParlecArchive.h"
 #include "ParlecFolderViews.h"
 #include "ParlecFoldersListLooper.h"
 #include "ParlecGlobals.h"
+#include "ParlecHierarchieList.h"
 #include "ParlecIMAP.h"
 #include "ParlecIMAPFoldersList.h"
 #include "ParlecIMAPList.h"
+#include "ParlecIMAPMessages.h"
+#include "ParlecDataCache.h"
 #include "ParlecMail.h"
 #include "PathMapping.h"
 #include "MailBenchPeers.h"
@@ -104,6 +109,7 @@ public:
   bool Ready() const { return fReady; }
   int Port() const { return fDovecot.ImapPort(); }
   const std::string& Work() const { return fWork; }
+  size_t Copied() const { return fCopied; }
   int Count() const { return fCount; }
 
   // Ours: connect, load INBOX into the list, download every message;
@@ -127,23 +133,15 @@ public:
     std::error_code error;
     std::filesystem::remove_all(PathMapping::ToReal("/boot/home/mail/bodies"), error);
     create_directory("/boot/home/mail/bodies", 0700);
-    BDirectory bodies("/boot/home/mail/bodies");
-    // Every message in ranges of one command each, each into its own file;
-    // as the loader does per message, the new file's attributes in one
-    // transaction of the attribute store.
-    std::unique_ptr<AttributeBatch> attributes;
-    std::unique_ptr<ParlecMail> mail;
-    entry->imap->get_contents(
-        1, rows,
-        [&](int32 n) {
-          attributes = std::make_unique<AttributeBatch>();
-          mail = std::make_unique<ParlecMail>(bodies, ("body_" + std::to_string(n)).c_str());
-          return mail.get();
-        },
-        [&](int32, ParlecMail*, bool) {
-          mail.reset();
-          attributes.reset();
-        });
+    // Every row, as the list's selection hands them to Copy.
+    std::vector<ParlecIMAPMessage> messages;
+    for (int32 i = 0; i < rows; i++) {
+      ParlecLoaderRow* row = fMessages->ItemAt(i);
+      if (row != nullptr && row->cache != nullptr && row->cache->ref != nullptr && row->imap_number > 0)
+        messages.push_back({static_cast<uint32>(row->imap_number), *row->cache->ref, row->cache->status});
+    }
+    BMessage notice('marc');
+    fCopied = parlec_imap_copy_to_local(entry, messages, "bodies", &notice).size();
     entry->stop_connection();
     return rows;
   }
@@ -164,6 +162,11 @@ private:
     dossier_imap.SetTo("/boot/home/mail/IMAP mail");
     preferences = new Preferences;
     liste_mail_accounts = new ParlecMailAccountsList;
+    // The local folder the messages are copied into, with the tree's count
+    // of its unread messages (nothing to redraw here).
+    liste_hierarchique = new ParlecHierarchieList;
+    liste_hierarchique->ajouter("bodies", 0);
+    update_dossier_redraw = [] {};
 
     fDovecot.EnableImap();
     fDovecot.SetSyncing(ServerTmpfs().empty());
@@ -196,6 +199,9 @@ private:
     delete fMessages;
     delete fFolders;
     parlec_imap_quit();
+    update_dossier_redraw.reset();
+    delete liste_hierarchique;
+    liste_hierarchique = nullptr;
     StopHeadlessApplication();
     PathMapping::SetRootForTesting(nullptr);
     std::error_code error;
@@ -204,6 +210,7 @@ private:
 
   std::string fWork;
   int fCount = 0;
+  size_t fCopied = 0;
   bool fReady = false;
   DovecotServer fDovecot{ServerTmpfs().empty() ? "/tmp" : ServerTmpfs()};
   ParlecLoaderFolderList* fFolders = nullptr;
@@ -274,6 +281,7 @@ void BM_ImapFolderAgainstFetchmailMbsyncCurl(benchmark::State& state)
     curl += Clock::now() - start;
   }
   state.counters["rows"] = rows;
+  state.counters["copied"] = static_cast<double>(harness.Copied());
   state.counters["server_tmpfs_nosync"] = ServerTmpfs().empty() ? 0 : 1;
   state.counters["all_seen"] = AllSeen() ? 1 : 0;
   ReportPeerRatio(state, ours, fetchmail, "fetchmail_ms");

@@ -1,7 +1,8 @@
 // The commands on the messages of an IMAP folder act on the server: Delete
 // marks them \Deleted and expunges them, File and Copy to a local folder
-// bring each whole message into that folder (named by its subject, as
-// fetched mail is) and File then deletes them on the server, and a drop on
+// bring the whole messages into that folder (in one UID FETCH per 1,000
+// messages, each streamed into its own file and named by its subject once
+// whole, as fetched mail is) and File then deletes them on the server, and a drop on
 // another IMAP folder of the same account copies or moves them there on the
 // server. The mirror follows: the rows and header-only files of the
 // messages that left the folder go. Nothing is copied locally that the user
@@ -10,9 +11,13 @@
 // answer to the log and changes nothing more.
 #include "ParlecIMAPMessages.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
@@ -33,11 +38,12 @@
 
 namespace {
 
-struct Selected {
-  uint32 uid;
-  entry_ref ref;
-  int32 status;
-};
+using Selected = ParlecIMAPMessage;
+
+// The name of a copy while its text arrives: hidden, and the copy's status
+// says unfinished, so that no folder lists it; a kill leaves it so.
+const char kCopyingPrefix[] = ".copying-";
+const int32 kStatusUnfinished = 10;
 
 // The IMAP folder row the list shows, or null.
 ParlecStringItemIMAPFolder* ShownFolder(ParlecArchivesList* list)
@@ -105,41 +111,29 @@ void RemoveFromMirror(ParlecArchivesList* list, const std::vector<Selected>& gon
   list->RedrawSelf();
 }
 
-// The whole message into a new file of a local folder, named by its
-// subject; the folder's counts and windows follow.
-bool CopyToLocal(ParlecIMAPListItem* account, const Selected& message, const char* destination,
-                 BMessage* notice)
+// The copy of the message, whose whole text is in its file, made a local
+// message: its fields, and last its subject's name, which shows it in its
+// folder; false (the copy to be removed) when a field or the name could
+// not be written.
+bool FinishCopy(ParlecIMAPListItem* account, const Selected& message, ParlecMail* copy, entry_ref* done)
 {
-  BDirectory mail = dossier_files.InitCheck() == B_OK ? dossier_files : BDirectory("/boot/home/mail");
-  BDirectory target(&mail, destination);
-  if (target.InitCheck() != B_OK)
-    return false;
   String subject;
   {
     ParlecMail mirror(&message.ref);
     mirror.get_subject(&subject);
   }
-  entry_ref copied;
-  {
-    ParlecMail copy(target, subject.Length() > 0 ? subject.Text() : "imap message");
-    if (copy.erreur() != B_OK)
-      return false;
-    if (!account->imap->uid_content(message.uid, &copy)) {
-      copy.get_bfile()->SetSize(0);
-      entry_ref failed = copy.GetRef();
-      BEntry(&failed).Remove();
-      return false;
-    }
-    copy.re_parse(true);
-    copy.set_location(0);
-    copy.set_content_loaded(1);
-    copy.set_account(account->nom.Text());
-    copy.set_status(message.status > 0 ? message.status : 1);
-    copied = copy.GetRef();
-  }
-  update_dossier(&copied, message.status == 1 ? 1 : 0, true);
-  notice->AddRef("refs", &copied);
-  notice->AddInt32("etat", 1);
+  // The copy's fields in one transaction of the attribute store.
+  AttributeBatch fields;
+  copy->re_parse(true);
+  copy->set_location(0);
+  copy->set_content_loaded(1);
+  copy->set_account(account->nom.Text());
+  copy->set_status(message.status > 0 ? message.status : 1);
+  copy->flush_cache();
+  if (copy->erreur() != B_OK || copy->write_error() != B_OK ||
+      !copy->rename(subject.Length() > 0 ? subject.Text() : "imap message"))
+    return false;
+  *done = copy->GetRef();
   return true;
 }
 
@@ -179,12 +173,12 @@ bool parlec_imap_messages(ParlecMultiList* shown, uint32 code, const char* desti
       liste_hierarchique->recherche_full(destination) < 0)
     return true;
   BMessage notice('marc');
+  const std::vector<uint32> done = parlec_imap_copy_to_local(account, messages, destination, &notice);
+  const std::unordered_set<uint32> done_set(done.begin(), done.end());
   std::vector<Selected> copied;
   for (const Selected& message : messages) {
-    if (CopyToLocal(account, message, destination, &notice))
+    if (done_set.count(message.uid) != 0)
       copied.push_back(message);
-    else
-      LogError(account, "cannot copy a message from the IMAP server");
   }
   if (!notice.IsEmpty())
     maj_fenetre_mail_rapport(&notice);
@@ -198,6 +192,62 @@ bool parlec_imap_messages(ParlecMultiList* shown, uint32 code, const char* desti
       LogError(account, "cannot delete the messages on the IMAP server");
   }
   return true;
+}
+
+std::vector<uint32> parlec_imap_copy_to_local(ParlecIMAPListItem* account, const std::vector<Selected>& messages,
+                                              const char* destination, BMessage* notice)
+{
+  std::vector<uint32> copied;
+  BDirectory mail = dossier_files.InitCheck() == B_OK ? dossier_files : BDirectory("/boot/home/mail");
+  BDirectory target(&mail, destination);
+  std::unordered_map<uint32, const Selected*> waiting;
+  std::vector<uint32> uids;
+  for (const Selected& message : messages) {
+    waiting[message.uid] = &message;
+    uids.push_back(message.uid);
+  }
+  if (target.InitCheck() == B_OK && account->imap != nullptr && !uids.empty()) {
+    // The message whose text is arriving, in its file under a temporary
+    // name.
+    std::unique_ptr<ParlecMail> copy;
+    entry_ref copy_ref;
+    auto open = [&](uint32) -> ParlecMail* {
+      copy = std::make_unique<ParlecMail>(target, ParlecMail::temporary_name(kCopyingPrefix).Text());
+      if (copy->erreur() != B_OK) {
+        copy.reset();
+        return nullptr;
+      }
+      copy->set_status(kStatusUnfinished);
+      copy_ref = copy->GetRef();
+      return copy.get();
+    };
+    auto finished = [&](uint32 uid, ParlecMail* text, bool whole) {
+      if (text == nullptr)
+        return;
+      auto asked = waiting.find(uid);
+      entry_ref done;
+      if (whole && asked != waiting.end() && FinishCopy(account, *asked->second, copy.get(), &done)) {
+        copy.reset();
+        update_dossier(&done, asked->second->status == 1 ? 1 : 0, true);
+        notice->AddRef("refs", &done);
+        notice->AddInt32("etat", 1);
+        copied.push_back(uid);
+        // A second text of the same message makes no second copy.
+        waiting.erase(asked);
+        return;
+      }
+      copy.reset();
+      BEntry(&copy_ref).Remove();
+    };
+    account->imap->uid_contents(uids, open, finished);
+    if (copy != nullptr) {
+      copy.reset();
+      BEntry(&copy_ref).Remove();
+    }
+  }
+  for (size_t i = 0; i < waiting.size(); i++)
+    LogError(account, "cannot copy a message from the IMAP server");
+  return copied;
 }
 
 bool parlec_imap_drop(ParlecArchivesList* list, ParlecStringItemIMAPFolder* target, bool copy)

@@ -962,59 +962,85 @@ bool ParlecIMAP::fetch_summaries(int32 first, int32 last, std::vector<ParlecIMAP
 bool ParlecIMAP::get_content(int32 number, ParlecMail* mail)
 {
   // The text goes straight to the end of the message's file, as it comes.
-  BFile* file = mail->get_bfile();
-  int64 offset = mail->get_size();
-  ParlecIMAPLiteralSink sink = [file, &offset](const char* data, size_t size) {
-    ssize_t written = file != nullptr ? file->WriteAt(offset, data, size) : -1;
-    if (written < 0 || static_cast<size_t>(written) != size)
-      return false;
-    offset += static_cast<int64>(size);
-    return true;
-  };
-  ParlecIMAPAnswerList lines;
-  const String* literal = nullptr;
-  char line[96];
-  snprintf(line, sizeof line, "1 FETCH %ld RFC822\r\n", static_cast<long>(number));
-  if (!Send(line, "get_content() 1") || !attente("1", &lines, false, "RFC822", &sink)) {
-    return false;
-  }
-  return FetchedLiteral(&lines, "RFC822", &literal);
+  bool whole = false;
+  return get_contents(number, number, [mail](int32) { return mail; },
+                      [&whole](int32, ParlecMail*, bool done) { whole = done; }) &&
+         whole;
 }
 
-bool ParlecIMAP::get_contents(int32 first, int32 last, const std::function<ParlecMail*(int32 number)>& open,
-                              const std::function<void(int32 number, ParlecMail* mail, bool whole)>& finished)
+namespace {
+
+// The unique id an answer's lines give ("UID 7" as an item of the FETCH),
+// 0 when they give none.
+uint32 AnswerUid(const ParlecIMAPAnswerList* lines, int32 from, int32 to)
 {
-  if (first < 1 || last < first)
-    return false;
-  // The message whose text is arriving, and the bytes of it still to come.
+  for (int32 i = from; i < to; i++) {
+    if (lines->IsLiteral(i))
+      continue;
+    const std::string text = lines->Line(i)->Text();
+    // A later untagged line is another answer.
+    if (i > from && text.rfind("* ", 0) == 0)
+      break;
+    for (size_t at = text.find("UID "); at != std::string::npos; at = text.find("UID ", at + 4)) {
+      if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '(')) {
+        int64 uid = Decimal(text.c_str() + at + 4);
+        if (uid > 0 && uid <= UINT32_MAX)
+          return static_cast<uint32>(uid);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ParlecIMAP::StreamTexts(const std::string& command, const char* trace, const TextOpen& open,
+                             const TextFinished& finished)
+{
+  ParlecIMAPAnswerList lines;
+  // The answer whose text is arriving or just arrived: its first line in
+  // `lines`, its message, where its text goes, and the bytes still to come.
+  // It is finished once its answer ended (at the next answer's text or the
+  // end of the reply), when the lines after the text may have named its
+  // unique id.
+  int32 answer_at = -1;
   int32 number = 0;
+  uint32 uid = 0;
   ParlecMail* mail = nullptr;
   BFile* file = nullptr;
   int64 offset = 0;
   int64 left = 0;
-  auto end = [&](bool whole) {
-    if (number != 0)
-      finished(number, mail, whole);
-    number = 0;
+  auto end = [&](int32 to) {
+    if (answer_at < 0)
+      return;
+    if (uid == 0 && left <= 0)
+      uid = AnswerUid(&lines, answer_at, to);
+    finished(number, uid, mail, left <= 0);
+    answer_at = -1;
     mail = nullptr;
     file = nullptr;
   };
   ParlecIMAPLiteralStart start = [&](const String& answer, int64 size) {
-    end(false);
-    // "* n FETCH (": the number of the message the text belongs to; a text
-    // of no message in the range ends the reply.
+    // The answer's first line is the last one listed: the lines before it
+    // end the answer before.
+    end(lines.CountItems() - 1);
+    // "* n FETCH (": the number of the message the text belongs to.
     const char* text = answer.Text();
     const char* fetch = strstr(text, " FETCH (");
     int64 at = StartsWith(text, "* ") && fetch != nullptr ? Decimal(text + 2) : 0;
-    if (at < first || at > last)
+    if (at < 1 || at > INT32_MAX)
       return false;
+    answer_at = lines.CountItems() - 1;
     number = static_cast<int32>(at);
-    mail = open(number);
+    uid = AnswerUid(&lines, answer_at, answer_at + 1);
+    left = size;
+    mail = nullptr;
+    if (!open(number, uid, &mail)) {
+      answer_at = -1;
+      return false;
+    }
     file = mail != nullptr ? mail->get_bfile() : nullptr;
     offset = mail != nullptr ? mail->get_size() : 0;
-    left = size;
-    if (left == 0)
-      end(true);
     return true;
   };
   ParlecIMAPLiteralSink sink = [&](const char* data, size_t size) {
@@ -1025,21 +1051,69 @@ bool ParlecIMAP::get_contents(int32 first, int32 last, const std::function<Parle
       offset += static_cast<int64>(size);
     }
     left -= static_cast<int64>(size);
-    if (left <= 0)
-      end(true);
     return true;
   };
-  // A reply keeps a few short lines per message in memory: ranges of a
-  // bounded size keep it far below the bound of a reply.
-  const int64 kBatch = 1000;
-  for (int64 from = first; from <= last; from += kBatch) {
-    const int64 to = std::min<int64>(last, from + kBatch - 1);
-    char line[96];
-    snprintf(line, sizeof line, "1 FETCH %ld:%ld RFC822\r\n", static_cast<long>(from), static_cast<long>(to));
-    ParlecIMAPAnswerList lines;
-    const bool done = Send(line, "get_contents()") && attente("1", &lines, false, "RFC822", &sink, &start);
-    end(false);
-    if (!done)
+  const bool done = Send(command, trace) && attente("1", &lines, false, "RFC822", &sink, &start);
+  // After a reply read whole, its last line is the tagged one.
+  end(done ? lines.CountItems() - 1 : lines.CountItems());
+  return done;
+}
+
+// A reply keeps a few short lines per message in memory: ranges of a
+// bounded size keep it far below the bound of a reply.
+static const int64 kTextsPerFetch = 1000;
+
+bool ParlecIMAP::get_contents(int32 first, int32 last, const std::function<ParlecMail*(int32 number)>& open,
+                              const std::function<void(int32 number, ParlecMail* mail, bool whole)>& finished)
+{
+  if (first < 1 || last < first)
+    return false;
+  for (int64 from = first; from <= last; from += kTextsPerFetch) {
+    const int64 to = std::min<int64>(last, from + kTextsPerFetch - 1);
+    // One message is asked by its number alone.
+    const std::string set = from == to ? std::to_string(from) : std::to_string(from) + ":" + std::to_string(to);
+    // A text of no message in the range ends the reply.
+    auto opened = [&](int32 number, uint32, ParlecMail** mail) {
+      if (number < from || number > to)
+        return false;
+      *mail = open(number);
+      return true;
+    };
+    auto told = [&](int32 number, uint32, ParlecMail* mail, bool whole) { finished(number, mail, whole); };
+    if (!StreamTexts("1 FETCH " + set + " RFC822\r\n", "get_contents()", opened, told))
+      return false;
+  }
+  return true;
+}
+
+bool ParlecIMAP::uid_contents(const std::vector<uint32>& uids, const std::function<ParlecMail*(uint32 uid)>& open,
+                              const std::function<void(uint32 uid, ParlecMail* mail, bool whole)>& finished)
+{
+  if (state != 4 || selected.Length() == 0)
+    return false;
+  std::vector<uint32> sorted = uids;
+  sorted.erase(std::remove(sorted.begin(), sorted.end(), 0u), sorted.end());
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (sorted.empty())
+    return false;
+  for (size_t from = 0; from < sorted.size(); from += kTextsPerFetch) {
+    const size_t to = std::min(sorted.size(), from + static_cast<size_t>(kTextsPerFetch));
+    const std::vector<uint32> batch(sorted.begin() + from, sorted.begin() + to);
+    auto asked = [&batch](uint32 uid) { return std::binary_search(batch.begin(), batch.end(), uid); };
+    // A text of a message not asked for ends the reply; one whose answer
+    // names its unique id only after the text is taken, and told with the
+    // id its answer gave (0 for none).
+    auto opened = [&](int32, uint32 uid, ParlecMail** mail) {
+      if (uid != 0 && !asked(uid))
+        return false;
+      *mail = open(uid);
+      return true;
+    };
+    auto told = [&](int32, uint32 uid, ParlecMail* mail, bool whole) {
+      finished(uid != 0 && asked(uid) ? uid : 0, mail, whole);
+    };
+    if (!StreamTexts("1 UID FETCH " + UidSet(batch) + " RFC822\r\n", "uid_contents()", opened, told))
       return false;
   }
   return true;
@@ -1055,17 +1129,12 @@ bool ParlecIMAP::OnSelected(const char* line, const char* trace)
 
 bool ParlecIMAP::uid_content(uint32 uid, ParlecMail* mail)
 {
-  if (state != 4 || uid == 0)
+  if (uid == 0)
     return false;
-  char line[64];
-  snprintf(line, sizeof line, "1 UID FETCH %lu RFC822\r\n", static_cast<unsigned long>(uid));
-  ParlecIMAPAnswerList lines;
-  const String* literal = nullptr;
-  if (!Send(line, "uid_content()") || !attente("1", &lines, false) ||
-      !FetchedLiteral(&lines, "RFC822", &literal))
-    return false;
-  mail->set_content(literal, true);
-  return true;
+  bool whole = false;
+  return uid_contents({uid}, [mail](uint32) { return mail; },
+                      [&whole, uid](uint32 told, ParlecMail*, bool done) { whole = done && told == uid; }) &&
+         whole;
 }
 
 std::string ParlecIMAP::UidSet(std::vector<uint32> uids)

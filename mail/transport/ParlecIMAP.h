@@ -158,6 +158,16 @@ public:
   // By unique id in the selected mailbox, each answering whether the
   // server did it. The whole message into the message's file:
   bool uid_content(uint32 uid, ParlecMail* mail);
+  // The messages of these unique ids in one UID FETCH of RFC822 per 1,000
+  // of them, as get_contents does for numbers: each message's text is
+  // appended to the file `open` gives as it comes (null: read and dropped),
+  // and `finished` is told once the message's answer ended, with the id
+  // the answer gave, whole or not. `open` is given the id when the answer
+  // names it before the text, else 0 (the text is taken all the same and
+  // `finished` told its id); a text of an id not asked for ends the reply,
+  // and `finished` is told 0 for an answer that named none.
+  bool uid_contents(const std::vector<uint32>& uids, const std::function<ParlecMail*(uint32 uid)>& open,
+                    const std::function<void(uint32 uid, ParlecMail* mail, bool whole)>& finished);
   // Copies the messages into another mailbox (its server path).
   bool uid_copy(const std::vector<uint32>& uids, const char* mailbox);
   // Moves them: MOVE where the server offers it, else a copy and then a
@@ -245,6 +255,16 @@ private:
   bool Listing(ParlecIMAPFoldersList* folders, bool subscribed);
   bool Open(const char* word, const char* name, int32* exists, int32* recent, int32* unseen);
   bool Fetch(int32 number, const char* item, ParlecIMAPAnswerList* lines, const char* trace);
+  // Where StreamTexts puts the text of one answer, by the message's number
+  // and unique id (0 while the answer named none): *mail, left null to
+  // read and drop it; false ends the reply.
+  using TextOpen = std::function<bool(int32 number, uint32 uid, ParlecMail** mail)>;
+  using TextFinished = std::function<void(int32 number, uint32 uid, ParlecMail* mail, bool whole)>;
+  // Sends `command`, a FETCH of RFC822 (its whole line), and streams the
+  // text of each answer into its file; `finished` is told of each answer
+  // once it ended (whole false: the reply stopped inside its text).
+  bool StreamTexts(const std::string& command, const char* trace, const TextOpen& open,
+                   const TextFinished& finished);
   // CLOSE or EXPUNGE: true at once when nothing was ever selected.
   bool OnSelected(const char* line, const char* trace);
   // A command on a set of unique ids of the selected mailbox that needs

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -109,6 +110,38 @@ protected:
     return nullptr;
   }
 
+  // An IMAP account "Work" on the dovecot made through the windows and
+  // connected from its row's menu, until the tree shows the server's
+  // INBOX and Archive.
+  void ConnectIMAPAccount(ParlecMailsWindow* mails, const DovecotServer& dovecot)
+  {
+    Journey& user = *fJourney;
+    AddMailAccount(mails, "Work", true, dovecot.ImapPort());
+    if (HasFatalFailure())
+      return;
+    ParlecMailAccountData* record = Account("Work");
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(1, record->type);
+    EXPECT_STREQ("127.0.0.1", record->IMAP_server.Text());
+    EXPECT_EQ(dovecot.ImapPort(), record->IMAP_port);
+    EXPECT_STREQ("alice", record->account.Text());
+    EXPECT_STREQ(kJourneyPassword, record->password.Text());
+
+    // The tree shows the account's row; its menu connects.
+    ParlecFolderList* folders = mails->view->liste_dossiers;
+    ASSERT_TRUE(user.WaitFor([&] { return FolderRow(mails, "Work") >= 0; }, "the account's row in the tree"));
+    ASSERT_TRUE(ClickRow(mails, folders, FolderRow(mails, "Work")));
+    ASSERT_TRUE(ClickRow(mails, folders, FolderRow(mails, "Work"), B_SECONDARY_MOUSE_BUTTON));
+    ASSERT_TRUE(ChoosePopUp(folders->menu_imap_server(), "Connect"));
+    ASSERT_TRUE(user.WaitFor([&] { return FolderRow(mails, "INBOX") >= 0 && FolderRow(mails, "Archive") >= 0; },
+                             "the server's folders in the tree"));
+  }
+
+  int32 FolderRow(ParlecMailsWindow* mails, const std::string& name)
+  {
+    return RowWhere(mails, mails->view->liste_dossiers, [&](QVListItem* item) { return RowName(item) == name; });
+  }
+
   static std::string RowName(QVListItem* row)
   {
     if (auto* server = dynamic_cast<ParlecStringItemIMAPServer*>(row))
@@ -146,29 +179,12 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();
   ASSERT_NE(nullptr, mails);
-  AddMailAccount(mails, "Work", true, dovecot.ImapPort());
+  ConnectIMAPAccount(mails, dovecot);
   if (HasFatalFailure())
     return;
-  ParlecMailAccountData* record = Account("Work");
-  ASSERT_NE(nullptr, record);
-  EXPECT_EQ(1, record->type);
-  EXPECT_STREQ("127.0.0.1", record->IMAP_server.Text());
-  EXPECT_EQ(dovecot.ImapPort(), record->IMAP_port);
-  EXPECT_STREQ("alice", record->account.Text());
-  EXPECT_STREQ(kJourneyPassword, record->password.Text());
-
-  // The tree shows the account's row; its menu connects.
   ParlecFolderList* folders = mails->view->liste_dossiers;
   ParlecMultiList* messages = mails->view->liste_archives;
-  auto row = [&](const std::string& name) {
-    return RowWhere(mails, folders, [&](QVListItem* item) { return RowName(item) == name; });
-  };
-  ASSERT_TRUE(user.WaitFor([&] { return row("Work") >= 0; }, "the account's row in the tree"));
-  ASSERT_TRUE(ClickRow(mails, folders, row("Work")));
-  ASSERT_TRUE(ClickRow(mails, folders, row("Work"), B_SECONDARY_MOUSE_BUTTON));
-  ASSERT_TRUE(ChoosePopUp(folders->menu_imap_server(), "Connect"));
-  ASSERT_TRUE(user.WaitFor([&] { return row("INBOX") >= 0 && row("Archive") >= 0; },
-                           "the server's folders in the tree"));
+  auto row = [&](const std::string& name) { return FolderRow(mails, name); };
 
   ASSERT_TRUE(ClickRow(mails, folders, row("INBOX")));
   ASSERT_TRUE(user.WaitFor([&] { return messages->CountItems() == 3; }, "INBOX's three messages"));
@@ -262,4 +278,87 @@ TEST_F(AccountJourneyTest, APOP3AccountMadeInTheWindowsFetchesIntoIn)
       },
       "the three messages listed in In"));
   EXPECT_EQ(row("in"), user.Read(mails, [&] { return folders->shown_index; }));
+}
+
+// Every message of an IMAP folder selected (a click, then the command
+// key's A) and copied with Mail ▸ Copy ▸ in: each becomes a file of "in"
+// named by its subject that holds the server's message byte for byte,
+// nothing half-made is left beside them, and the server keeps every
+// message.
+TEST_F(AccountJourneyTest, IMAPMessagesCopiedToALocalFolderAreTheServersBytesUnderTheirSubjects)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  DovecotServer dovecot;
+  dovecot.EnableImap();
+  dovecot.AddUser("alice", kJourneyPassword);
+  // Texts of several sizes, one spanning many reads of the socket.
+  const std::vector<std::pair<std::string, size_t>> sent = {
+      {"Alpha", 0}, {"Bravo", 300000}, {"Charlie", 5000}, {"Delta", 100}};
+  for (const auto& [subject, extra] : sent) {
+    std::string text = Message(subject);
+    for (size_t line = 0; text.size() < extra; line++)
+      text += "Line " + std::to_string(line) + " of " + subject + " ....................................\r\n";
+    dovecot.AddFlaggedMessage("alice", "", text, "");
+  }
+  dovecot.AddFolder("alice", "Archive");
+  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
+  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ConnectIMAPAccount(mails, dovecot);
+  if (HasFatalFailure())
+    return;
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, folders, FolderRow(mails, "INBOX")));
+  ASSERT_TRUE(user.WaitFor([&] { return messages->CountItems() == 4; }, "INBOX's four messages"));
+
+  // Every row: a click on one, then the command key's Select All.
+  ASSERT_TRUE(ClickRow(mails, messages, 0));
+  ASSERT_TRUE(user.Press('a', Journey::kCtrl));
+  std::set<std::string> chosen;
+  ASSERT_TRUE(user.WaitFor(
+      [&] {
+        chosen = user.Read(mails, [&] {
+          std::set<std::string> selected;
+          for (int32 i = 0; i < messages->CountItems(); i++)
+            if (messages->ItemAt(i)->IsSelected())
+              selected.insert(Subject(messages->ItemAt(i)));
+          return selected;
+        });
+        return chosen.size() == 4;
+      },
+      "every row selected"));
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Mail", "Copy", "in"}));
+
+  // The server's own files of the messages, by subject.
+  const std::string maildir = dovecot.Maildir("alice");
+  std::map<std::string, std::string> on_server;
+  for (const char* sub : {"/new", "/cur"}) {
+    for (const auto& file : fs::directory_iterator(maildir + sub)) {
+      const std::string text = mail_servers::ReadFile(file.path().string());
+      for (const auto& [subject, extra] : sent)
+        if (text.find("Subject: " + subject + "\r\n") != std::string::npos)
+          on_server[subject] = text;
+    }
+  }
+  ASSERT_EQ(4u, on_server.size());
+
+  // "in" holds exactly the four copies, under their subjects (beside its
+  // summary), and no file of a copy under way.
+  const std::string in = Real("/boot/home/mail/in");
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& file : fs::directory_iterator(in))
+      if (!parlec_is_summary_file(file.path().filename().c_str()))
+        found.insert(file.path().filename().string());
+    return found;
+  };
+  ASSERT_TRUE(user.WaitFor([&] { return names() == chosen; }, "the four copies in \"in\""));
+  for (const std::string& subject : chosen)
+    EXPECT_EQ(on_server[subject], mail_servers::ReadFile(in + "/" + subject)) << subject;
+  EXPECT_EQ(4u, MaildirSubjects(maildir).size());
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <thread>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +42,8 @@
 #include "PopUpMenu.h"
 #include "QVListColumn.h"
 #include "NameAnswers.h"
+#include "ParlecLogWindow.h"
+#include "ScriptedServer.h"
 #include "ShellTest.h"
 
 namespace {
@@ -574,6 +578,150 @@ TEST_F(IMAPRowsTest, MessageCommandsActOnTheServer)
   tree->liste_archives = nullptr;
   delete liste_hierarchique;
   liste_hierarchique = nullptr;
+}
+
+// The lines the log was given (from the logging thread).
+std::mutex sLogLock;
+std::vector<std::string> sLogLines;
+void RecordLog(const char* line, int32)
+{
+  std::lock_guard<std::mutex> hold(sLogLock);
+  sLogLines.push_back(line);
+}
+
+// Copy to a local folder from a server that sends the first two messages
+// whole (the second larger than a reply may hold in memory) and stops in
+// the middle of the third: while the third is under way, the two are in
+// the folder under their subjects, whole, and no file is under the third's
+// subject; once the server cut the connection the third's partial file is
+// gone, and the log says a message could not be copied.
+TEST_F(IMAPRowsTest, ACopyCutMidwayLeavesNoPartialMessageUnderItsSubject)
+{
+  std::string lines;
+  while (lines.size() <= static_cast<size_t>(kParlecIMAPMaxReplyInMemory))
+    lines += std::string(78, 'x') + "\r\n";
+  const std::vector<std::string> texts = {Message("One"), Message("Large", lines),
+                                          Message("Three", std::string(100000, 'y') + "\r\n")};
+  // Set by the script once half of the third is sent; the test then lets
+  // it cut the connection.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool halfway = false;
+  bool cut = false;
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    connection.Send("* OK ready\r\n");
+    std::string line;
+    while (connection.ReadLine(&line)) {
+      const std::string tag = line.substr(0, line.find(' '));
+      // "UID FETCH set RFC822": the texts of the set's unique ids (1 to
+      // 3), in order, each answer naming its id before its text.
+      const size_t fetch = line.find(" UID FETCH ");
+      if (fetch == std::string::npos) {
+        connection.Send(tag + " OK done\r\n");
+        continue;
+      }
+      std::string set = line.substr(fetch + 11);
+      set = set.substr(0, set.find(' '));
+      const uint32 from = static_cast<uint32>(std::stoul(set));
+      const uint32 to = set.find(':') != std::string::npos ? static_cast<uint32>(std::stoul(set.substr(set.find(':') + 1))) : from;
+      for (uint32 uid = from; uid <= to && uid <= texts.size(); uid++) {
+        const std::string& text = texts[uid - 1];
+        const std::string answer =
+            "* " + std::to_string(uid) + " FETCH (UID " + std::to_string(uid) + " RFC822 {" +
+            std::to_string(text.size()) + "}\r\n";
+        if (uid < 3) {
+          connection.Send(answer + text + ")\r\n");
+          continue;
+        }
+        connection.Send(answer + text.substr(0, text.size() / 2));
+        std::unique_lock<std::mutex> hold(lock);
+        halfway = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return cut; });
+        return;
+      }
+      connection.Send(tag + " OK done\r\n");
+    }
+  });
+  ImapAccount("Work", server.Port());
+  parlec_imap_start();
+  ParlecIMAPListItem* entry = liste_imap->Entry(0);
+  ASSERT_TRUE(entry->start_connection());
+  int32 exists = 0, recent = 0, unseen = 0;
+  ASSERT_TRUE(entry->imap->select("INBOX", &exists, &recent, &unseen));
+  // The rows' mirror files, with the subjects the copies are named by.
+  fs::create_directories(Real(std::string(kMirror) + "/Work/INBOX"));
+  BDirectory mirror((std::string(kMirror) + "/Work/INBOX").c_str());
+  std::vector<ParlecIMAPMessage> messages;
+  for (uint32 uid = 1; uid <= 3; uid++) {
+    const std::string& text = texts[uid - 1];
+    ParlecMail mail(mirror, ("imap_" + std::to_string(uid)).c_str());
+    mail.set_content(text.substr(0, text.find("\r\n\r\n") + 4).c_str(), 0, 0);
+    mail.re_parse(true);
+    mail.set_status(1);
+    messages.push_back({uid, mail.GetRef(), 1});
+  }
+  fs::create_directories(Real("/boot/home/mail/in"));
+  sLogLines.clear();
+  parlec_log_echo = RecordLog;
+
+  BMessage notice('marc');
+  std::vector<uint32> copied;
+  std::atomic<bool> returned{false};
+  std::thread copying([&] {
+    copied = parlec_imap_copy_to_local(entry, messages, "in", &notice);
+    returned = true;
+    std::lock_guard<std::mutex> hold(lock);
+    changed.notify_all();
+  });
+  auto files = [&] {
+    std::set<std::string> names;
+    for (auto& item : fs::directory_iterator(Real("/boot/home/mail/in")))
+      names.insert(item.path().filename().string());
+    return names;
+  };
+  std::set<std::string> midway;
+  bool reached = false;
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait_for(hold, std::chrono::seconds(60), [&] { return halfway || returned.load(); });
+    reached = halfway;
+    // The third message's text under way: the message before it named
+    // by its subject, and the third's own file made.
+    auto under_way = [&] {
+      const std::set<std::string> names = files();
+      return names.count("Large") == 1 && std::any_of(names.begin(), names.end(), [](const std::string& name) {
+               return name.rfind(".copying-", 0) == 0;
+             });
+    };
+    if (reached)
+      WaitForCondition(under_way, 60000000);
+    midway = files();
+    cut = true;
+    changed.notify_all();
+  }
+  copying.join();
+  ASSERT_TRUE(reached) << "the copy ended before the third message";
+
+  // Midway: the two whole messages under their subjects, nothing under
+  // the third's.
+  EXPECT_EQ(1u, midway.count("One"));
+  EXPECT_EQ(1u, midway.count("Large"));
+  EXPECT_EQ(0u, midway.count("Three"));
+  EXPECT_EQ(1, std::count_if(midway.begin(), midway.end(),
+                             [](const std::string& name) { return name.rfind(".copying-", 0) == 0; }));
+  // Cut: the two copies are the server's bytes, the third left nothing.
+  EXPECT_EQ((std::vector<uint32>{1, 2}), copied);
+  EXPECT_EQ((std::set<std::string>{"One", "Large"}), files());
+  EXPECT_EQ(texts[0], mail_servers::ReadFile(Real("/boot/home/mail/in/One")));
+  EXPECT_TRUE(texts[1] == mail_servers::ReadFile(Real("/boot/home/mail/in/Large")));
+  ASSERT_TRUE(WaitForCondition([&] {
+    std::lock_guard<std::mutex> hold(sLogLock);
+    return std::any_of(sLogLines.begin(), sLogLines.end(), [](const std::string& line) {
+      return line.find("cannot copy a message from the IMAP server") != std::string::npos;
+    });
+  }));
+  parlec_log_echo = nullptr;
 }
 
 }  // namespace
