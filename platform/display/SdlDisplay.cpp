@@ -415,6 +415,9 @@ public:
           SDL_SetWindowAlwaysOnTop(state->window, SDL_TRUE);
         }
       }
+      // Mapped first with a limit: SDL's show would wait for ever on a map
+      // that never comes.
+      if (!display_private::MapForShow(state->window)) return;
       SDL_ShowWindow(state->window);
       if (!state->avoidFocus) state->focusAwaited = true;
       PutInFront(state.get());
@@ -617,7 +620,7 @@ public:
       state->window = window;
       owner->fWindows[SDL_GetWindowID(window)] = state;
       SDL_SetWindowPosition(window, x, y);
-      SDL_ShowWindow(window);
+      if (display_private::MapForShow(window)) SDL_ShowWindow(window);
       owner->RestoreFocus(window);
       Present(*state);
     });

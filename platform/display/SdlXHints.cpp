@@ -7,9 +7,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "OS.h"
 #include "SdlXLib.h"
 
 namespace display_private {
@@ -139,6 +143,50 @@ void ShowWithoutFocus(void* sdlWindow) {
   x->changeProperty(display, window, userTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&never), 1);
   x->flush(display);
+}
+
+namespace {
+
+// How long a window may stay unmapped after a request to map it before the
+// request is made again, and how long in all before the show is given up.
+const bigtime_t kMapAgainAfter = 500000;
+const bigtime_t kMapLimit = 20000000;
+
+bool IsMapped(const XLibCalls& x, ::Display* display, Window window) {
+  XWindowAttributes attributes;
+  return x.getWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state != IsUnmapped;
+}
+
+}  // namespace
+
+bool MapForShow(void* sdlWindow) {
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window) || IsMapped(*x, display, window)) return true;
+  // The map state is asked of the server (a round trip, which queues the
+  // events it reads for SDL and takes none of them), so neither a notice
+  // already read nor one never sent can make the wait last.
+  const bigtime_t start = system_time();
+  for (bigtime_t asked = 0;;) {
+    const bigtime_t now = system_time();
+    if (now - start >= kMapLimit) break;
+    if (asked == 0 || now - asked >= kMapAgainAfter) {
+      x->mapRaised(display, window);
+      x->flush(display);
+      asked = now;
+    }
+    // Woken by what the server sends (the map notice among it), or after a
+    // short while for a notice Xlib already read into its queue.
+    pollfd connection{x->connectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, 20);
+    if (IsMapped(*x, display, window)) return true;
+  }
+  std::fprintf(stderr, "display: the X server did not map window 0x%lx within %d s; not shown\n",
+               static_cast<unsigned long>(window), static_cast<int>(kMapLimit / 1000000));
+  std::fflush(stderr);
+  return false;
 }
 
 void RingXBell() {

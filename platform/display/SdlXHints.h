@@ -42,6 +42,17 @@ void RaiseWithoutFocus(void* sdlWindow);
 // Display thread.
 void ShowWithoutFocus(void* sdlWindow);
 
+// Maps the window (an SDL_Window*) before SDL shows it, and waits until the
+// X server has it mapped: true then, and at once for a window already
+// mapped or off X11. SDL's own show maps an unmapped window and then waits
+// for the server's map notice with no limit, so a map request the window
+// manager drops (or a notice taken from the queue before SDL looks) would
+// hold the display thread for ever; shown here first, SDL finds the window
+// mapped and does not wait. The request is made again while the window
+// stays unmapped, and false, said on stderr, when it never is: SDL must not
+// be asked to show it then. Display thread.
+bool MapForShow(void* sdlWindow);
+
 // Rings the X server's bell; nothing outside an X session. Any thread.
 void RingXBell();
 

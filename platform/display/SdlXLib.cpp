@@ -39,6 +39,8 @@ const XLibCalls* XLib() {
     Find(x11, "XSetTextProperty", &calls.setTextProperty);
     Find(x11, "XFree", &calls.free);
     Find(x11, "XRaiseWindow", &calls.raiseWindow);
+    Find(x11, "XMapRaised", &calls.mapRaised);
+    Find(x11, "XGetWindowAttributes", &calls.getWindowAttributes);
     Find(x11, "XGetWindowProperty", &calls.getWindowProperty);
     Find(x11, "XTranslateCoordinates", &calls.translateCoordinates);
     Find(x11, "XCreateWindow", &calls.createWindow);
@@ -54,6 +56,8 @@ const XLibCalls* XLib() {
             calls.defaultRootWindow != nullptr && calls.sync != nullptr &&
             calls.utf8TextListToTextProperty != nullptr && calls.setTextProperty != nullptr &&
             calls.free != nullptr && calls.raiseWindow != nullptr &&
+            calls.mapRaised != nullptr && calls.getWindowAttributes != nullptr &&
+            calls.connectionNumber != nullptr &&
             calls.getWindowProperty != nullptr;
   });
   return found ? &calls : nullptr;

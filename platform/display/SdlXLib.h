@@ -30,6 +30,8 @@ struct XLibCalls {
   void (*setTextProperty)(::Display*, Window, XTextProperty*, Atom) = nullptr;
   int (*free)(void*) = nullptr;
   int (*raiseWindow)(::Display*, Window) = nullptr;
+  int (*mapRaised)(::Display*, Window) = nullptr;
+  Status (*getWindowAttributes)(::Display*, Window, XWindowAttributes*) = nullptr;
   int (*getWindowProperty)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                            unsigned long*, unsigned long*, unsigned char**) = nullptr;
   // Checked where used (WindowOrigin): not part of what XLib() requires.

@@ -6,8 +6,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace native_x {
 
@@ -135,6 +143,89 @@ bool PushButtonEvent(unsigned long window, unsigned int button, bool down,
   sdl.type = SDL_SYSWMEVENT;
   sdl.syswm.msg = &kept.back();
   return SDL_PushEvent(&sdl) == 1;
+}
+
+namespace {
+
+bool gRedirectRefused = false;
+
+int NoteRefusal(::Display*, XErrorEvent*) {
+  gRedirectRefused = true;
+  return 0;
+}
+
+}  // namespace
+
+struct MapRequestDropper::State {
+  ::Display* connection = nullptr;
+  bool ready = false;
+  bool stop = false;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<unsigned long> asked;
+  std::set<unsigned long> granted;
+  std::thread thread;
+
+  void Run() {
+    while (true) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (stop) return;
+        while (XPending(connection) > 0) {
+          XEvent event;
+          XNextEvent(connection, &event);
+          if (event.type != MapRequest) continue;
+          const Window window = event.xmaprequest.window;
+          if (asked.insert(window).second) continue;  // the first is dropped
+          XMapWindow(connection, window);
+          XSync(connection, False);
+          granted.insert(window);
+          changed.notify_all();
+        }
+      }
+      // Woken by the server, or now and then to see whether to stop.
+      pollfd ready{ConnectionNumber(connection), POLLIN, 0};
+      poll(&ready, 1, 50);
+    }
+  }
+};
+
+MapRequestDropper::MapRequestDropper() : fState(new State) {
+  fState->connection = XOpenDisplay(nullptr);
+  if (fState->connection == nullptr) return;
+  XSync(fState->connection, False);
+  gRedirectRefused = false;
+  XErrorHandler old = XSetErrorHandler(NoteRefusal);
+  XSelectInput(fState->connection, DefaultRootWindow(fState->connection),
+               SubstructureRedirectMask);
+  XSync(fState->connection, False);
+  XSetErrorHandler(old);
+  fState->ready = !gRedirectRefused;
+  if (fState->ready) fState->thread = std::thread([this] { fState->Run(); });
+}
+
+MapRequestDropper::~MapRequestDropper() {
+  {
+    std::lock_guard<std::mutex> guard(fState->lock);
+    fState->stop = true;
+  }
+  if (fState->thread.joinable()) fState->thread.join();
+  if (fState->connection != nullptr) XCloseDisplay(fState->connection);
+  delete fState;
+}
+
+bool MapRequestDropper::Ready() const { return fState->ready; }
+
+bool MapRequestDropper::WaitForGranted(unsigned long window, int limitMs) {
+  std::unique_lock<std::mutex> guard(fState->lock);
+  return fState->changed.wait_for(guard, std::chrono::milliseconds(limitMs),
+                                  [&] { return fState->granted.count(window) > 0; });
+}
+
+void MapRequestDropper::Map(unsigned long window) {
+  std::lock_guard<std::mutex> guard(fState->lock);
+  XMapWindow(fState->connection, window);
+  XSync(fState->connection, False);
 }
 
 }  // namespace native_x

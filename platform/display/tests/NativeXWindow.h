@@ -45,6 +45,34 @@ unsigned long FocusedWindow();
 bool PushButtonEvent(unsigned long window, unsigned int button, bool down,
                      unsigned long serverTime, int x, int y);
 
+// Takes the window manager's part on a server without one: the first
+// request to map each window is dropped, as by a window manager that lost
+// it, and each later one is granted. The requests are handled on a thread
+// of its own, through a connection of its own, until it is destroyed.
+class MapRequestDropper {
+public:
+  MapRequestDropper();
+  ~MapRequestDropper();
+
+  // False when the redirection could not be had (another manager runs).
+  bool Ready() const;
+
+  // Waits until a request to map `window` was granted, at most
+  // `limitMs`; true when one was.
+  bool WaitForGranted(unsigned long window, int limitMs);
+
+  // Maps `window` at once, as a manager would at its request: a show
+  // waiting for ever for the map is then let go.
+  void Map(unsigned long window);
+
+  MapRequestDropper(const MapRequestDropper&) = delete;
+  MapRequestDropper& operator=(const MapRequestDropper&) = delete;
+
+private:
+  struct State;
+  State* fState;
+};
+
 }  // namespace native_x
 
 #endif

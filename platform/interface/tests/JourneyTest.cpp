@@ -15,9 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <chrono>
+
 #include "Alert.h"
 #include "AppDefs.h"
 #include "Button.h"
+#include "ChildProcess.h"
 #include "FilePanel.h"
 #include "Journey.h"
 #include "Menu.h"
@@ -394,6 +399,53 @@ TEST_F(JourneyOnXTest, TheWindowManagerStacksFocusesAndPlacesAsTheUserClicks) {
   std::unique_ptr<BBitmap> shown = user.Shown(first);
   ASSERT_NE(nullptr, shown);
   EXPECT_EQ(first->Bounds(), shown->Bounds());
+}
+
+// What each process of the first-show stress below does, on the X session it
+// starts for itself: shows its first window as soon as the window manager
+// manages the screen, shows it again, and a second window beside it. Runs
+// only as such a process.
+TEST_F(JourneyOnXTest, AProcessesFirstWindowsComeUp) {
+  if (std::getenv("VANDORAL_FIRST_SHOW_ROUND") == nullptr)
+    GTEST_SKIP() << "run by EveryProcessesFirstWindowComesUpSoonAfterTheWindowManagerStarts";
+  Journey& user = *fJourney;
+  Editor* first = Open("First", BRect(100, 100, 399, 299));
+  ASSERT_EQ(first, user.Window("First"));
+  ASSERT_TRUE(user.Read(first, [&] { first->Hide(); first->Show(); return true; }));
+  ASSERT_EQ(first, user.Window("First"));
+  Open("Second", BRect(300, 200, 599, 399));
+  ASSERT_NE(nullptr, user.Window("Second"));
+}
+
+// A program's first window comes up however soon after the window manager
+// took the screen it is shown: SDL's show waited for ever for a map the
+// window manager never made. Each process starts its own X server and
+// window manager and shows its first windows at once, a few processes at a
+// time for the load of a test run.
+TEST_F(JourneyOnXTest, EveryProcessesFirstWindowComesUpSoonAfterTheWindowManagerStarts) {
+  if (std::getenv("VANDORAL_FIRST_SHOW_ROUND") != nullptr) GTEST_SKIP() << "a round's process";
+  char exe[4096];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  ASSERT_GT(length, 0);
+  exe[length] = '\0';
+  const int kRounds = 6;
+  const int kAtOnce = 4;
+  for (int round = 0; round < kRounds; round++) {
+    std::vector<std::unique_ptr<ChildProcess>> processes;
+    for (int i = 0; i < kAtOnce; i++)
+      processes.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{exe, "--gtest_filter=JourneyOnXTest.AProcessesFirstWindowsComeUp"},
+          std::vector<std::string>{"VANDORAL_FIRST_SHOW_ROUND=" + std::to_string(round)}));
+    for (int i = 0; i < kAtOnce; i++) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", process " + std::to_string(i));
+      ChildProcess& process = *processes[i];
+      ASSERT_TRUE(process.Started());
+      // The safety net: a show that waits for ever holds the process.
+      const bool ended = process.Wait(std::chrono::seconds(120));
+      ASSERT_TRUE(ended) << "its first windows never came up:\n" << process.Output();
+      ASSERT_EQ(0, process.ExitCode()) << process.Output();
+    }
+  }
 }
 
 TEST_F(JourneyOnXTest, AWindowShownAgainComesBackWhereItWas) {
