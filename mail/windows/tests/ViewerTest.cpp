@@ -70,8 +70,10 @@ protected:
   }
   void TearDown() override
   {
+    // By address: a viewer that closes itself (a message moved or
+    // deleted) may have gone since the walk.
     for (BWindow* window : Windows())
-      Close(window);
+      QuitWindow(window);
     maj_fenetre_mail = nullptr;
     delete liste_hierarchique;
     liste_hierarchique = nullptr;
