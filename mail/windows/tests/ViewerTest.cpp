@@ -70,8 +70,10 @@ protected:
   }
   void TearDown() override
   {
+    // By address: a viewer that closes itself (a message moved or
+    // deleted) may have gone since the walk.
     for (BWindow* window : Windows())
-      Close(window);
+      QuitWindow(window);
     maj_fenetre_mail = nullptr;
     delete liste_hierarchique;
     liste_hierarchique = nullptr;
@@ -110,7 +112,7 @@ protected:
       window->Quit();
   }
 
-  // Runs `step` in the window's thread, under its lock.
+  // Runs `step` under the window's lock, in the test's thread.
   static void Locked(BWindow* window, const std::function<void()>& step)
   {
     ASSERT_TRUE(window->Lock());
@@ -237,9 +239,8 @@ TEST_F(ViewerTest, AStaleLoadNeverShowsAnotherMessagesText)
     late.AddString("body", "stale text");
     BMessenger(viewer).SendMessage(&late);
   }
-  // A marker handled after the two late bodies.
-  Locked(viewer, [] {});
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Once the window has handled the two late bodies.
+  ASSERT_TRUE(SyncLooper(viewer));
   EXPECT_EQ(0u, Body(viewer).find("second body")) << Body(viewer);
 }
 
@@ -467,9 +468,8 @@ TEST_F(ViewerTest, InlineTabsFollowTheShownMessageAndAreBuiltWhenChosen)
     Locked(viewer, [&] { loaded = viewer->enclosures_tabs->data_loaded(2); });
     return loaded;
   }));
-  // A marker handled after the last choice.
-  BMessenger(viewer).SendMessage(B_PULSE, static_cast<BHandler*>(nullptr));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Once the window has handled every choice sent.
+  ASSERT_TRUE(SyncLooper(viewer));
   EXPECT_EQ(std::vector<std::string>{"one.png"}, pictures->shown);
 
   Locked(viewer, [&] { viewer->reload(plain, -1, false); });
@@ -601,7 +601,9 @@ TEST_F(ViewerTest, AReturnReceiptIsAnsweredAsThePreferenceSays)
         ParlecMail(&ref).get_return_receipt(&asked);
         return c.cleared ? asked == 0 : true;
       }));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // The loader holds the window's semaphore until it has answered.
+      ASSERT_EQ(B_OK, acquire_sem_etc(viewer->loader_sem, 1, B_RELATIVE_TIMEOUT, 30000000));
+      release_sem(viewer->loader_sem);
       Close(viewer);
     }
     EXPECT_EQ(c.made, !std::filesystem::is_empty(Real("/boot/home/mail/out")));

@@ -123,8 +123,12 @@ TEST_F(WriterMessageTest, CloseAsksOnlyForUnsavedChangesAndDoesWhatTheAnswerSays
     });
     EXPECT_EQ(c.closes, closes) << c.name;
     EXPECT_EQ(c.drafts, OutFiles().size()) << c.name;
-    Close(window);
-    WaitFor([] { return liste_fenetres_writer.CountItems() == 0; });
+    // A composer saved as a draft closes itself (the save posts its quit),
+    // and its thread may have deleted it already: only one that stays
+    // open is closed here, and the list of composers says when it went.
+    if (c.drafts == 0)
+      Close(window);
+    EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; })) << c.name;
     for (const std::string& name : OutFiles())
       std::filesystem::remove(PathMapping::ToReal(std::string(kOut) + "/" + name));
   }

@@ -171,6 +171,9 @@ protected:
   {
     return Filled(new ParlecWriter_Window(0, answered, -1, -1, mode, 0, nullptr));
   }
+  // Closes a composer that stays open. One that closes itself (a draft
+  // saved, a message sent or given up, a stationery saved) is waited for
+  // on the list of composers instead: its thread may have deleted it.
   static void Close(ParlecWriter_Window* window)
   {
     if (window->Lock())
