@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "AppDefs.h"
+#include "BackgroundWork.h"
 #include "Message.h"
 #include "MessageQueue.h"
 #include "QVButton.h"
@@ -61,6 +63,20 @@ join(std::thread& thread)
 {
 	if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
 		thread.join();
+}
+
+
+// Starts one of the panel's threads, counted as the program's work from the
+// message that starts it until it has posted its last message: whatever
+// waits for the program to be idle (a settled screen, a test's next step)
+// waits for the preview to reach the layer and its progress to be shown,
+// not only for the panel's window.
+template <typename Body>
+std::thread
+counted_thread(Body body)
+{
+	auto work = std::make_shared<BackgroundWork>();
+	return std::thread([body, work] { body(); });
 }
 
 
@@ -293,8 +309,7 @@ QVFilterPanel::MessageReceived(BMessage* message)
 		case kReady:
 			fProgressBar->SetMaxValue(100);
 			fProgressBar->SetValue(0);
-			fFirstPreviewThread = std::thread(&QVFilterPanel::_FirstPreview,
-				this);
+			fFirstPreviewThread = counted_thread([this] { _FirstPreview(); });
 			break;
 		case kUpdate:
 		{
@@ -336,7 +351,7 @@ QVFilterPanel::MessageReceived(BMessage* message)
 			SetButtonsEnabled(false);
 			fStatusText->SetLabel("Applying\xE2\x80\xA6", true);
 			join(fEndThread);
-			fEndThread = std::thread(&QVFilterPanel::_Finish, this);
+			fEndThread = counted_thread([this] { _Finish(); });
 			break;
 		case kCancel:
 			_StartCancel();
@@ -401,7 +416,7 @@ QVFilterPanel::_StartUpdate()
 {
 	join(fUpdateThread);
 	fUpdateRunning = true;
-	fUpdateThread = std::thread(&QVFilterPanel::_Update, this);
+	fUpdateThread = counted_thread([this] { _Update(); });
 }
 
 
@@ -422,7 +437,7 @@ QVFilterPanel::_StartCancel()
 		fContent->ResetLayout(true, true);
 	}
 	join(fEndThread);
-	fEndThread = std::thread(&QVFilterPanel::_Cancel, this);
+	fEndThread = counted_thread([this] { _Cancel(); });
 }
 
 

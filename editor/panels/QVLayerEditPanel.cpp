@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "AppDefs.h"
+#include "BackgroundWork.h"
 #include "Menu.h"
 #include "Message.h"
 #include "MessageQueue.h"
@@ -884,8 +885,14 @@ LayerEditPanel::_StartWorker(const char* name,
 		fWorkersRunning++;
 	}
 	std::thread previous = std::move(fLastWorker);
+	// The worker counts as the program's work from here until it has
+	// posted its last message: whatever waits for the program to be idle
+	// (a settled screen, a test's next step) waits for the push or the
+	// restore to reach the layer and the panel to show it, not only for
+	// the panel's window.
+	auto work = std::make_shared<BackgroundWork>();
 	fLastWorker = std::thread(
-		[this, name, body, argument](std::thread before) {
+		[this, name, body, argument, work](std::thread before) {
 			pthread_setname_np(pthread_self(), name);
 			// Pushes and restores reach the layer in the order asked for.
 			if (before.joinable())

@@ -30,6 +30,14 @@ bool SyncLooper(BLooper* looper, bigtime_t timeout) {
   return reply.what == app_private::kSyncCode;
 }
 
+bool LooperEnding(BLooper* looper) {
+  // Found by address: the looper may be freed meanwhile.
+  std::shared_ptr<app_private::LooperPort> port = app_private::PortForLooper(looper);
+  if (!port) return true;
+  std::shared_lock<std::shared_mutex> alive(port->alive);
+  return port->dying;
+}
+
 bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout) {
   bigtime_t end = system_time() + timeout;
   while (!condition()) {

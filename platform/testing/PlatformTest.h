@@ -24,6 +24,11 @@ class BWindow;
 // handled; false when the looper is gone or did not answer in time.
 bool SyncLooper(BLooper* looper, bigtime_t timeout = 10000000);
 
+// True once the looper's loop has ended and its thread is deleting it, or
+// once it has gone: a quit given to it has been taken. Its own thread
+// holding its lock for a message is not that.
+bool LooperEnding(BLooper* looper);
+
 // Polls `condition` until it holds; false when the time runs out.
 bool WaitForCondition(const std::function<bool()>& condition, bigtime_t timeout = 10000000);
 

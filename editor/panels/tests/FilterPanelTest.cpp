@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "AppKitPrivate.h"
 #include "LayerPanelFixture.h"
 #include "LevelsFilter.h"
 #include "QVCacheLayer.h"
@@ -93,6 +94,39 @@ TEST_F(FilterPanelTest, ClosingTheDocumentDuringTheFirstPreviewLetsItEndFirst)
 	closer.join();
 	EXPECT_TRUE(closed);
 	EXPECT_FALSE(window.IsValid());
+}
+
+
+// The first preview and the cancel run on threads of the panel's own, and
+// are the program's work until they have posted their last message: a
+// wait for the program to be idle waited for the panel's window alone and
+// could end while the preview still ran (a settled screen still showed its
+// progress at nothing, which then changed).
+TEST_F(FilterPanelTest, ThePanelsThreadsAreTheProgramsWorkUntilTheyEnd)
+{
+	NamedFilter* filter = new NamedFilter();
+	BMessenger window;
+	{
+		TreeHold hold(fRoot);
+		QVFilterPanel* panel = new QVFilterPanel(filter, fLayer, false);
+		window = BMessenger(panel);
+		ASSERT_TRUE(SyncLooper(panel));
+		// Never idle while the preview waits; the short look is only how
+		// long the program is given to look idle wrongly.
+		EXPECT_FALSE(app_private::WaitForNoWork(200000))
+			<< "the program is idle while the first preview waits for the tree";
+	}
+	ASSERT_TRUE(app_private::WaitForNoWork(30000000));
+	EXPECT_TRUE(HasFilter(filter)) << "idle before the preview reached the layer";
+	{
+		TreeHold hold(fRoot);
+		window.SendMessage('cncl');
+		EXPECT_FALSE(app_private::WaitForNoWork(200000))
+			<< "the program is idle while the cancel waits for the tree";
+	}
+	ASSERT_TRUE(app_private::WaitForNoWork(30000000));
+	EXPECT_FALSE(HasFilter(filter)) << "idle before the cancel took the filter off";
+	EXPECT_TRUE(WaitGone(window));
 }
 
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppKitPrivate.h"
 #include "LayerPanelFixture.h"
 #include "QVCacheLayer.h"
 #include "QVCheckBox.h"
@@ -493,6 +494,28 @@ TEST_F(LayerEditPanelTest, ClosingTheDocumentDuringARestoreLetsItEndFirst)
 	EXPECT_TRUE(closed);
 	// The panel's thread ends after the document has closed.
 	EXPECT_TRUE(WaitGone(fWindow));
+}
+
+
+// A push runs on a worker of the panel's own and is the program's work
+// until it has posted its last message: a wait for the program to be idle
+// waited for the panel's window alone and could end before the push had
+// reached the layer.
+TEST_F(LayerEditPanelTest, APushIsTheProgramsWorkUntilItEnds)
+{
+	Open();
+	SetOpacity(40);
+	const int32 done = fPanel->PushesDone();
+	{
+		TreeHold hold(fRoot);
+		Send(fPanel, 'Updt');
+		// Never idle while the push waits; the short look is only how
+		// long the program is given to look idle wrongly.
+		EXPECT_FALSE(app_private::WaitForNoWork(200000))
+			<< "the program is idle while the push waits for the tree";
+	}
+	ASSERT_TRUE(app_private::WaitForNoWork(30000000));
+	EXPECT_EQ(done + 1, fPanel->PushesDone()) << "idle before the push had ended";
 }
 
 

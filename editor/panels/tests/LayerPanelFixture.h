@@ -96,8 +96,12 @@ protected:
 	}
 
 	// Deletes the document in a thread of its own, which sets `closed` at
-	// the end, and returns once the closing has taken the idle `panel`
-	// (locked by nobody else) to quit it.
+	// the end, and returns once the closing has quit the idle `panel`: its
+	// loop has ended and its thread waits in the panel's destructor. The
+	// panel's lock taken by another is not that: the panel's own thread
+	// takes it for a message the display sends it, and the panel would then
+	// be let go before the closing had it, end by itself and leave the
+	// document's windows before the closing looked at them.
 	std::thread CloseDocumentTaking(BWindow* panel, std::atomic<bool>& closed)
 	{
 		QVLayerDocument* document = fDocument;
@@ -106,12 +110,7 @@ protected:
 			delete document;
 			closed = true;
 		});
-		EXPECT_TRUE(WaitForCondition([&] {
-			if (panel->LockWithTimeout(0) != B_OK)
-				return true;
-			panel->Unlock();
-			return false;
-		}));
+		EXPECT_TRUE(WaitForCondition([&] { return LooperEnding(panel); }));
 		return closer;
 	}
 
