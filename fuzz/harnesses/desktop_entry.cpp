@@ -32,9 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::vector<std::vector<std::string>> commands;
 	const std::vector<std::string> files = {"/tmp/a b.png", "/tmp/c'd.png"};
 	if (desktop_entries::ExpandExec(entry.exec, files, &commands)) {
-		// A program name never comes from a file.
+		// A program name never comes from a file: it is the one the line
+		// gives with no file at all (the line may name a program that is
+		// spelt as one of the files).
+		std::vector<std::vector<std::string>> bare;
+		if (!desktop_entries::ExpandExec(entry.exec, {}, &bare) || bare.empty() || bare[0].empty())
+			__builtin_trap();
 		for (const std::vector<std::string>& argv : commands)
-			if (argv.empty() || argv[0] == files[0] || argv[0] == files[1])
+			if (argv.empty() || argv[0] != bare[0][0])
 				__builtin_trap();
 	}
 	return 0;
