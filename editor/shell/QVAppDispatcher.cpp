@@ -491,15 +491,33 @@ QVAppDispatcher::_PrepareViews(QVLayerDocument* document, bool quitting)
 }
 
 
-int32
-QVAppDispatcher::_AskToSave(QVLayerDocument* document)
+QVAlert*
+QVAppDispatcher::_SaveQuestion(QVLayerDocument* document)
 {
 	_PrepareViews(document, true);
 	char text[600];
 	snprintf(text, sizeof(text), "Save changes to \"%s\"?",
 		document->Name() != nullptr ? document->Name() : "");
-	return (new QVAlert(text, "Don't Save", "Cancel", "Save", nullptr,
-		nullptr))->Go();
+	// The question stands over the document it is about, brought to the
+	// front: at quit that is not always the window in front.
+	QVAppDocumentWindow* view = nullptr;
+	for (int32 v = 0; v < QVLayerDocument::kViewerCount && view == nullptr;
+			v++) {
+		view = dynamic_cast<QVAppDocumentWindow*>(document->ViewerAt(v));
+	}
+	// A window busy elsewhere is not waited for: the question still comes.
+	if (view != nullptr && view->LockWithTimeout(100000) == B_OK) {
+		view->Activate(true);
+		view->Unlock();
+	}
+	return new QVAlert(text, "Don't Save", "Cancel", "Save", nullptr, view);
+}
+
+
+int32
+QVAppDispatcher::_AskToSave(QVLayerDocument* document)
+{
+	return _SaveQuestion(document)->Go();
 }
 
 
@@ -615,7 +633,16 @@ QVAppDispatcher::EndDocumentOnQuit(QVLayerDocument* document)
 		DeleteDocument(document);
 		return true;
 	}
-	const int32 answer = _AskToSave(document);
+	QVAlert* question = _SaveQuestion(document);
+	// The quitting thread holds the dispatcher's lock. It lets it go while
+	// the question waits for the user, so that the dispatcher goes on with
+	// what the windows tell it meanwhile (the document now in front, its
+	// selection) rather than leaving it queued until the answer.
+	Unlock();
+	const int32 answer = question->Go();
+	Lock();
+	if (!HasDocument(document))
+		return true;
 	if (answer == 0) {
 		DeleteDocument(document);
 	} else if (answer == 2) {

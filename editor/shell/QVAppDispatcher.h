@@ -11,6 +11,7 @@
 #include "QVDocumentWindow.h"
 #include "QVList.h"
 
+class QVAlert;
 class BFilePanel;
 class BWindow;
 class QVNewDocumentDialog;
@@ -71,7 +72,8 @@ public:
 	void DeleteDocument(QVLayerDocument* document);
 	// Closes a document during quit, asking "Don't Save", "Cancel" or
 	// "Save" as a close does; answers false when the user cancelled, which
-	// leaves the document and its views as they were.
+	// leaves the document and its views as they were. The caller holds the
+	// dispatcher's lock once; it is let go while the question waits.
 	bool EndDocumentOnQuit(QVLayerDocument* document);
 
 	// The panel table.
@@ -94,6 +96,8 @@ private:
 	void _SaveAnswered(BMessage* message);
 	void _Cancelled(BMessage* message);
 	void _PrepareViews(QVLayerDocument* document, bool quitting);
+	// The close question about a changed document, over its window.
+	QVAlert* _SaveQuestion(QVLayerDocument* document);
 	// Asks "Save changes to ...?"; 0 "Don't Save", 1 "Cancel", 2 "Save".
 	int32 _AskToSave(QVLayerDocument* document);
 	void _CloseDocument(BMessage* message);

@@ -5,7 +5,9 @@
 #include "EditorJourney.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QVAlert.h"
@@ -129,4 +131,85 @@ TEST_F(QuitJourneyTest, CancelKeepsEverythingAndDontSaveThenQuits)
 	StopApplication();
 	EXPECT_EQ(nullptr, qv_toolstate);
 	EXPECT_EQ(nullptr, qv_pref_settings);
+}
+
+
+// Quitting with two changed documents asks about each in turn. Each question
+// stands over the window of the document it names, brought to the front: it
+// used to come up over whichever window was in front, so that a user read
+// "Save changes to ..." over another document.
+TEST_F(QuitJourneyTest, EachQuestionStandsOverTheDocumentItNames)
+{
+	Journey& user = *fJourney;
+	BWindow* first = nullptr;
+	BView* canvas = Canvas(&first);
+	ASSERT_NE(nullptr, canvas);
+	ASSERT_TRUE(Draw(canvas, 0.2, 0.5));
+
+	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
+	BWindow* dialog = user.Window("New Document");
+	ASSERT_NE(nullptr, dialog);
+	ASSERT_TRUE(ClickGadget(dialog,
+		[](QVControl* gadget) { return Labelled(gadget, "Create"); },
+		"Create button"));
+	BWindow* second = user.Window(Untitled(2));
+	ASSERT_NE(nullptr, second);
+	BView* secondCanvas = user.View(second, "DocumentView");
+	ASSERT_NE(nullptr, secondCanvas);
+	ASSERT_TRUE(Draw(secondCanvas, 0.2, 0.5));
+	// The windows apart, so that a question over one is not over the other.
+	user.Read(first, [&] { first->MoveTo(20, 60); return true; });
+	user.Read(second, [&] { second->MoveTo(600, 400); return true; });
+	ASSERT_TRUE(user.Settle());
+
+	// The documents' names, read while their windows stand: a window is
+	// gone once its question is answered.
+	std::vector<std::pair<BWindow*, std::string>> names;
+	for (BWindow* window : {first, second}) {
+		const std::string title = user.Read(window,
+			[&] { return std::string(window->Title()); });
+		names.emplace_back(window, title.substr(0, title.find(" : ")));
+	}
+
+	ASSERT_TRUE(user.Press('q', Journey::kCtrl));
+	std::vector<std::string> asked;
+	for (int32 round = 0; round < 2; round++) {
+		BWindow* alert = user.ModalWindow();
+		ASSERT_NE(nullptr, alert) << "question " << round + 1;
+		const std::string text = AlertText(alert);
+		BWindow* named = nullptr;
+		for (const auto& [window, name] : names) {
+			if (text == "Save changes to \"" + name + "\"?")
+				named = window;
+		}
+		ASSERT_NE(nullptr, named) << text;
+		asked.push_back(text);
+
+		const BRect over = user.ScreenFrame(named);
+		const BRect question = user.ScreenFrame(alert);
+		const float dx = (question.left + question.right) / 2
+			- (over.left + over.right) / 2;
+		const float dy = (question.top + question.bottom) / 2
+			- (over.top + over.bottom) / 2;
+		EXPECT_LE(std::abs(dx), 2.0f) << text;
+		EXPECT_LE(std::abs(dy), 2.0f) << text;
+		// Under the question, the document it names is in front.
+		std::vector<BWindow*> stacking = user.Stacking();
+		stacking.erase(std::remove(stacking.begin(), stacking.end(), alert),
+			stacking.end());
+		BWindow* front = nullptr;
+		for (BWindow* window : stacking) {
+			if (window == first || window == second)
+				front = window;
+		}
+		EXPECT_EQ(named, front) << text;
+
+		if (round == 1)
+			fQuitAtEnd = false;
+		ASSERT_TRUE(Answer(alert, "Don't Save"));
+	}
+	EXPECT_NE(asked[0], asked[1]);
+	ASSERT_TRUE(user.WaitFor([] { return qv_dispatcher == nullptr; },
+		"the program's quit"));
+	StopApplication();
 }
