@@ -15,10 +15,13 @@ class BBitmap;
 int32 qv_screen_scale();
 
 // `picture` as the screen of scale `scale` should show it: null at scale 1
-// (and beyond 4), where the picture serves as it is; else a new 32-bit copy
-// (the caller owns it) whose pixels read as the picture's colours, carrying
-// a drawing at the screen's pixels in which slanted and rounded edges step
-// by screen pixels; straight edges stay where the enlarged picture has them.
+// (and beyond 4), where the picture serves as it is; else a new B_RGBA32
+// copy (the caller owns it) carrying a drawing at the screen's pixels in
+// which slanted and rounded edges step by screen pixels; straight edges stay
+// where the enlarged picture has them. An 8-bit picture's transparent index
+// stays transparent; a 32-bit picture's alpha bytes are taken as they are,
+// so the larger drawing of a B_RGB32 picture (LargerPicture) is what suits
+// it, not the copy itself.
 BBitmap* qv_pixel_art_for_screen(const BBitmap* picture, int32 scale);
 
 #endif
