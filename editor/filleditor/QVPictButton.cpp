@@ -5,6 +5,7 @@
 #include "Bitmap.h"
 #include "QVRasterDrawing.h"
 #include "GraphicsDefs.h"
+#include "QVPixelArt.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ void
 QVPictButton::RenderSetup(bool refresh)
 {
 	QVControl::RenderSetup(refresh);
+	const int32 scale = qv_screen_scale();
+	fScreenNormal.reset(qv_pixel_art_for_screen(fNormal, scale));
+	fScreenDisabled.reset(qv_pixel_art_for_screen(fDisabled, scale));
 }
 
 
@@ -75,6 +79,8 @@ QVPictButton::Draw(QVRect<int32> update)
 		SetHighColor(BackgroundColor());
 	FillRect(inner);
 	const BBitmap* picture = fEnabled ? fNormal : fDisabled;
+	if (const BBitmap* shown = (fEnabled ? fScreenNormal : fScreenDisabled).get())
+		picture = shown;
 	if (picture != nullptr)
 		DrawBitmap(picture, QVPoint<int32>(inner.left, inner.top));
 }

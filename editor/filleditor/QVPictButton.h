@@ -2,9 +2,12 @@
 // colour-mapped space instead of a label. It sends its message the moment it
 // is pressed and keeps an enabled flag of its own: while disabled it shows a
 // dimmed (checkerboarded) copy of its picture and sends nothing, though it
-// still looks pressed while the mouse is down.
+// still looks pressed while the mouse is down. On a high-density screen it
+// shows copies of its pictures drawn at the screen's pixels.
 #ifndef QV_PICT_BUTTON_H
 #define QV_PICT_BUTTON_H
+
+#include <memory>
 
 #include "QVControl.h"
 
@@ -41,6 +44,10 @@ private:
 
 	BBitmap* fNormal;
 	BBitmap* fDisabled;
+	// What the screen shows of them at its scale, made by RenderSetup (null
+	// at scale 1, where they are shown as they are).
+	std::unique_ptr<BBitmap> fScreenNormal;
+	std::unique_ptr<BBitmap> fScreenDisabled;
 	bool fEnabled;
 };
 

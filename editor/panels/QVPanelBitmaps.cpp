@@ -1,8 +1,11 @@
 // The list rows' glyphs.
 #include "QVPanelBitmaps.h"
 
+#include <memory>
+
 #include "Bitmap.h"
 #include "QVPanelCompose.h"
+#include "QVPixelArt.h"
 #include "QVPreferences.h"
 
 QVPanelBitmaps* qv_panelbitmaps = nullptr;
@@ -155,11 +158,34 @@ QVPanelBitmaps::UpdateBitmap(BBitmap* source, BBitmap* composed,
 
 
 BBitmap*
-QVPanelBitmaps::Glyph(qv_panel_glyph glyph, int32 variant) const
+QVPanelBitmaps::Glyph(qv_panel_glyph glyph, int32 variant)
 {
 	if (glyph < 0 || glyph > 4)
 		return nullptr;
+	const int32 scale = qv_screen_scale();
+	{
+		const std::lock_guard<std::mutex> guard(fScreenLock);
+		if (scale != fScreenScale)
+			_DrawForScreen(scale);
+	}
 	return fComposed[glyph][variant != 0 ? 1 : 0];
+}
+
+
+void
+QVPanelBitmaps::_DrawForScreen(int32 scale)
+{
+	fScreenScale = scale;
+	for (auto& variants : fComposed) {
+		for (BBitmap* composed : variants) {
+			const std::unique_ptr<BBitmap> drawn(
+				qv_pixel_art_for_screen(composed, scale));
+			const std::unique_ptr<BBitmap> larger(
+				drawn != nullptr ? drawn->LargerPicture(scale) : nullptr);
+			if (larger != nullptr)
+				composed->SetLargerPicture(larger.get());
+		}
+	}
 }
 
 

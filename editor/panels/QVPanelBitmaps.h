@@ -1,9 +1,13 @@
 // The small glyphs of the list panels' rows (an eye, a padlock, a chain
 // link, a brush stroke and "FX"), composed once in grey over the two
 // backgrounds a row can have: the list's (variant 0) and the cursor's
-// (variant 1). One instance lives for the whole run in `qv_panelbitmaps`.
+// (variant 1). On a high-density screen each composed glyph carries its
+// drawing at the screen's pixels. One instance lives for the whole run in
+// `qv_panelbitmaps`.
 #ifndef QV_PANEL_BITMAPS_H
 #define QV_PANEL_BITMAPS_H
+
+#include <mutex>
 
 #include "QVControl.h"
 
@@ -27,8 +31,12 @@ public:
 	void UpdateBitmap(BBitmap* source, BBitmap* composed, bool variant);
 	void PrepareBitmapWithBackground(BBitmap* composed, bool variant);
 
-	// A composed glyph (variant 0 or 1), or its source pixels.
-	BBitmap* Glyph(qv_panel_glyph glyph, int32 variant) const;
+	// A composed glyph (variant 0 or 1), or its source pixels. The first
+	// call at a screen scale above 1 gives the composed glyphs their drawing
+	// at that scale; it runs on the thread of whichever window draws rows
+	// first, under fScreenLock, since the Layers and Objects panels share
+	// the glyphs.
+	BBitmap* Glyph(qv_panel_glyph glyph, int32 variant);
 	BBitmap* Source(qv_panel_glyph glyph) const;
 
 	// A glyph's size and pixel table (blue, green, red, alpha per pixel).
@@ -36,7 +44,12 @@ public:
 	static const uint32* GlyphPixels(qv_panel_glyph glyph);
 
 private:
+	void _DrawForScreen(int32 scale);
+
 	BBitmap* fComposed[5][2];
+	// The screen scale the composed glyphs carry a drawing for (1: none).
+	int32 fScreenScale = 1;
+	std::mutex fScreenLock;
 	BBitmap* fSources[5];
 };
 

@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "PopUpMenu.h"
 #include "QVContainer.h"
+#include "QVPixelArt.h"
 #include "QVPreferences.h"
 #include "Window.h"
 
@@ -179,6 +180,11 @@ void
 BmpButtons::SetIcon()
 {
 	qv_panel_cmap_icon(fNormal, fDisabled, fIcon, 16, 16);
+	// Made again with the pictures, once the button's window knows its
+	// screen's scale.
+	const int32 scale = qv_screen_scale();
+	fScreenNormal.reset(qv_pixel_art_for_screen(fNormal, scale));
+	fScreenDisabled.reset(qv_pixel_art_for_screen(fDisabled, scale));
 }
 
 
@@ -206,7 +212,9 @@ void
 BmpButtons::Draw(QVRect<int32> update)
 {
 	QVFrame::Draw(update);
-	DrawBitmap(IsEnabled() ? fNormal : fDisabled, IconOrigin());
+	const BBitmap* shown = (IsEnabled() ? fScreenNormal : fScreenDisabled).get();
+	DrawBitmap(shown != nullptr ? shown : IsEnabled() ? fNormal : fDisabled,
+		IconOrigin());
 }
 
 

@@ -7,6 +7,8 @@
 #ifndef QV_PANEL_BUTTONS_H
 #define QV_PANEL_BUTTONS_H
 
+#include <memory>
+
 #include "Messenger.h"
 #include "QVButton.h"
 
@@ -64,6 +66,9 @@ public:
 private:
 	BBitmap* fNormal;
 	BBitmap* fDisabled;
+	// What the screen shows of them at its scale (null at scale 1).
+	std::unique_ptr<BBitmap> fScreenNormal;
+	std::unique_ptr<BBitmap> fScreenDisabled;
 	const unsigned char* fIcon;
 };
 

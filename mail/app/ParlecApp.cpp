@@ -870,13 +870,32 @@ void ParlecApp::ouvre_non_lus()
   }
 }
 
+namespace {
+
+// An alert of the first start, centred on the main window, which the start
+// has shown by then; the window is locked while the alert reads its frame,
+// since its own thread may be moving it. Centred on the screen when there is
+// no main window.
+QVAlert* first_start_alert(const char* text, const char* button1, const char* button2)
+{
+  QVWindow* main = fenetre_Parlec;
+  if (main != nullptr && main->Lock()) {
+    auto* alert = new QVAlert(text, button1, button2, nullptr, nullptr,
+                              main->IsHidden() ? nullptr : main);
+    main->Unlock();
+    return alert;
+  }
+  return new QVAlert(text, button1, button2, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 void ParlecApp::demande_compte()
 {
   if (count_pop_accounts() != 0) {
-    auto* alert = new QVAlert(qv_locale_string(2009, "Would you like to copy your email account "
-                                                     "information from BeOS Email preferences?"),
-                              qv_locale_string(4, "No"), qv_locale_string(3, "Yes"), nullptr,
-                              nullptr, nullptr);
+    auto* alert = first_start_alert(qv_locale_string(2009, "Would you like to copy your email account "
+                                                           "information from BeOS Email preferences?"),
+                                    qv_locale_string(4, "No"), qv_locale_string(3, "Yes"));
     if (alert->Go() == 1 && liste_mail_accounts != nullptr) {
       // The accounts window takes the platform's account.
       liste_mail_accounts->init_from_BeOSMail();
@@ -884,9 +903,9 @@ void ParlecApp::demande_compte()
     }
     return;
   }
-  auto* alert = new QVAlert(qv_locale_string(2008, "There is no e-mail account specified. Please "
-                                                   "enter account information now."),
-                            qv_locale_string(1, "OK"), nullptr, nullptr, nullptr, nullptr);
+  auto* alert = first_start_alert(qv_locale_string(2008, "There is no e-mail account specified. Please "
+                                                         "enter account information now."),
+                                  qv_locale_string(1, "OK"), nullptr);
   alert->Go();
 }
 

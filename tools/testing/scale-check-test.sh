@@ -115,6 +115,12 @@ run_vellumix() {
   xdotool key --window "$found" Return
   wait_named "Untitled 1 : 1"
   take "$found" main
+  # The Layers and Animation panels, whose rows and buttons show glyphs
+  # built pixel by pixel.
+  wait_named " Layers "
+  take "$found" layers
+  wait_named " Animation "
+  take "$found" animation
   # And the whole screen, for the floating tool bar, which has no title.
   take root screen
 }
@@ -197,12 +203,51 @@ check_drawn_gadgets() {
   ((fine >= 8)) || fail "the gadget in the $kind window at scale 2 is its scale-1 picture enlarged"
 }
 
+# The panels checked for glyphs built pixel by pixel (the Layers rows' eye,
+# pen and "FX"; the Animation panel's buttons), with the ink that finds them.
+declare -A kGlyphInk=([vellumix-layers]='#1F1F1F' [vellumix-animation]='#000000')
+
+# Checks that each glyph of the $1 window is drawn at scale 2, not shown as
+# its scale-1 pixels enlarged: every shape of the glyphs' ink at scale 1 (a
+# 4-connected set of at least 6 pixels that does not fill its box: a
+# rectangle is right enlarged, and the dimmed look is single pixels), taken
+# from the scale-2 picture with a pixel around it, differs from itself
+# sampled down and enlarged again (each 2 x 2 square made one colour).
+check_drawn_glyphs() {
+  local kind=$1
+  local ink=${kGlyphInk[$name-$kind]:-}
+  [[ -n "$ink" ]] || return 0
+  local marker='#010203' shapes=0 box area
+  convert "$work/$kind-1.png" -alpha off -fill "$marker" -opaque "$ink" -fill black +opaque "$marker" \
+    -fill white -opaque "$marker" "$work/$kind-glyph-mask.png" ||
+    fail "no mask of the glyphs in the $kind window"
+  while read -r box area; do
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || continue
+    local bw=${BASH_REMATCH[1]} bh=${BASH_REMATCH[2]} bx=${BASH_REMATCH[3]} by=${BASH_REMATCH[4]}
+    ((area >= 6 && area < bw * bh)) || continue
+    shapes=$((shapes + 1))
+    local w=$(((bw + 2) * 2)) h=$(((bh + 2) * 2)) x=$(((bx - 1) * 2)) y=$(((by - 1) * 2)) fine
+    convert "$work/$kind-2.png" -alpha off -crop "${w}x${h}+${x}+${y}" +repage "$work/$kind-glyph.png" &&
+      convert "$work/$kind-glyph.png" -sample 50% -sample 200% "$work/$kind-glyph-squares.png" ||
+      fail "no picture of the glyph at ${bx},${by} in the $kind window"
+    fine=$(compare -metric AE "$work/$kind-glyph.png" "$work/$kind-glyph-squares.png" null: 2>&1)
+    [[ "$fine" =~ ^[0-9]+$ ]] || fail "no comparison of the glyph at ${bx},${by} in the $kind window: $fine"
+    echo "scale check of $name: $fine pixels of the glyph ${bw}x${bh} at ${bx},${by} in the $kind window are finer than its squares"
+    ((fine >= 2)) || fail "the glyph ${bw}x${bh} at ${bx},${by} in the $kind window at scale 2 is its scale-1 picture enlarged"
+  done < <(convert "$work/$kind-glyph-mask.png" -define connected-components:verbose=true \
+    -connected-components 4 null: 2>/dev/null | awk '$NF ~ /^(gray\(255\)|srgb\(255,255,255\)|white)$/ { print $2, $4 }')
+  ((shapes > 0)) || fail "no glyph found in the $kind window"
+}
+
 declare -F "run_$name" >/dev/null || fail "no program named $name"
 measure 1600x1000 1
 measure 3200x2000 2
 
 kinds=(main dialog)
-[[ -n "${size_screen_1:-}" ]] && kinds+=(screen)
+for extra in layers animation screen; do
+  size_var="size_${extra}_1"
+  [[ -n "${!size_var:-}" ]] && kinds+=("$extra")
+done
 for kind in "${kinds[@]}"; do
   one_var="size_${kind}_1" two_var="size_${kind}_2"
   one=${!one_var} two=${!two_var}
@@ -226,5 +271,6 @@ for kind in "${kinds[@]}"; do
   ((redrawn * 1000 >= 4 * total * kRedrawnPerMille)) ||
     fail "the $kind window at scale 2 is the scale-1 picture enlarged ($redrawn pixels differ)"
   check_drawn_gadgets "$kind"
+  check_drawn_glyphs "$kind"
 done
 echo "scale check of $name passed"

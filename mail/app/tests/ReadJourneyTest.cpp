@@ -498,3 +498,32 @@ TEST_F(BubbleOnXTest, TheReplyBubbleGoesWhenThePointerLeaves)
   ASSERT_TRUE(user.MoveToAt(BPoint(screen.left + 40, screen.bottom + 60)));
   EXPECT_TRUE(user.WindowGone("BubbleHelp"));
 }
+
+namespace {
+
+// The first start through a real X server, whose window manager places the
+// windows.
+class FirstStartOnXTest : public OnXSession<ReadJourneyTest> {};
+
+}  // namespace
+
+// With no account yet the first start asks for one in an alert, which is
+// centred on the main window the user is about to use, as every alert of
+// the suite is centred on its window, not on the screen.
+TEST_F(FirstStartOnXTest, TheAccountAlertIsCentredOnTheMainWindow)
+{
+  Journey& user = *fJourney;
+  BWindow* alert = user.ModalWindow();
+  ASSERT_NE(nullptr, alert);
+  BWindow* mails = user.Window("Vandoral Parlec 3.0");
+  ASSERT_NE(nullptr, mails);
+  const auto centre = [](BRect frame) {
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  };
+  const BPoint want = centre(user.ScreenFrame(mails));
+  const BPoint got = centre(user.ScreenFrame(alert));
+  EXPECT_NEAR(want.x, got.x, 2);
+  EXPECT_NEAR(want.y, got.y, 2);
+  ASSERT_TRUE(user.Press(B_ENTER));
+  EXPECT_TRUE(user.WindowGone("Parlec"));
+}
