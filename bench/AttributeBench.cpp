@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -105,6 +106,30 @@ void WriteMessageXattrs(const std::string& folder, int64_t serial) {
   close(fd);
 }
 
+double Seconds(const struct timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+// The processor time the process's threads other than the caller have
+// taken so far.
+double OtherThreadsSeconds() {
+  struct rusage all, mine;
+  getrusage(RUSAGE_SELF, &all);
+  getrusage(RUSAGE_THREAD, &mine);
+  return Seconds(all.ru_utime) + Seconds(all.ru_stime) - Seconds(mine.ru_utime) -
+         Seconds(mine.ru_stime);
+}
+
+// Waits, as a query does, until the index holds every write made so far.
+void WaitForIndex() {
+  BVolume volume;
+  BVolumeRoster().GetBootVolume(&volume);
+  BQuery query;
+  query.SetVolume(&volume);
+  query.SetPredicate("MAIL:status == \"New\"");
+  query.Fetch();
+}
+
 void BM_WriteNewMessage(benchmark::State& state) {
   Root::Get();
   static int64_t serial = 0;
@@ -123,6 +148,15 @@ void BM_WriteNewMessage(benchmark::State& state) {
 // machine about one pass in a hundred, on either side, waits a millisecond
 // or more for a processor (the index thread's rounds share them), which
 // moves the ratio of the whole times by tenths from run to run.
+//
+// Our side's time is that of everything a write does before it returns:
+// opening the file, each attribute's extended attribute, the journal's note
+// of the node (for the index to be brought up to date after a kill), and
+// handing the change to the index thread. The index thread's rounds (the
+// index's rows, in SQLite) come after and are not in the ratio: a query
+// waits for them. "index_cpu_us" is what they cost per message, as the
+// processor time of the process's threads other than this one from the
+// first pass until a query after the last has waited for them.
 void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
   typedef std::chrono::steady_clock Clock;
   const bool batched = state.range(0) != 0;
@@ -134,12 +168,7 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     // The index's first opening in a process (it is made, and walks the
     // trees once) is done before the timing, by a first message and a query.
     WriteMessage("/boot/home/mail/in", 0, false);
-    BVolume volume;
-    BVolumeRoster().GetBootVolume(&volume);
-    BQuery query;
-    query.SetVolume(&volume);
-    query.SetPredicate("MAIL:status == \"New\"");
-    query.Fetch();
+    WaitForIndex();
     return folder;
   }();
   static int64_t serial = 1000000;
@@ -147,6 +176,7 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
   std::vector<Clock::duration> oursPasses, theirsPasses;
   oursPasses.reserve(static_cast<size_t>(state.max_iterations));
   theirsPasses.reserve(static_cast<size_t>(state.max_iterations));
+  const double otherThreadsBefore = OtherThreadsSeconds();
   for (auto _ : state) {
     const bool oursFirst = (serial & 1) == 0;
     const Clock::time_point start = Clock::now();
@@ -169,6 +199,10 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     serial++;
   }
   ReportPeerRatio(state, oursTime, theirsTime, "xattrs_ms");
+  WaitForIndex();
+  if (state.iterations() > 0)
+    state.counters["index_cpu_us"] =
+        (OtherThreadsSeconds() - otherThreadsBefore) * 1e6 / static_cast<double>(state.iterations());
   if (!oursPasses.empty()) {
     auto median = [](std::vector<Clock::duration>& passes) {
       auto middle = passes.begin() + static_cast<std::ptrdiff_t>(passes.size() / 2);

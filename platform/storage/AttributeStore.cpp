@@ -89,6 +89,23 @@ struct Change {
     note = -1;
     sequence = 0;
   }
+
+  // Exchanges every field with `with`: the texts trade their memory, with
+  // none of the moves of a swap through a third change (one per write).
+  void Swap(Change& with) {
+    std::swap(kind, with.kind);
+    root.swap(with.root);
+    std::swap(node, with.node);
+    std::swap(other, with.other);
+    path.swap(with.path);
+    to.swap(with.to);
+    std::swap(fd, with.fd);
+    name.swap(with.name);
+    std::swap(type, with.type);
+    data.swap(with.data);
+    std::swap(note, with.note);
+    std::swap(sequence, with.sequence);
+  }
 };
 
 // The change a thread is making, reset to `kind`: its texts keep the memory
@@ -540,7 +557,7 @@ void Loop(StoreState* state) {
     size_t count = std::min(state->queue.size(), kRoundLimit);
     if (round.size() < count) round.resize(count);
     for (size_t i = 0; i < count; i++) {
-      std::swap(round[i], state->queue.front());
+      round[i].Swap(state->queue.front());
       Change& spent = state->queue.front();
       if (spent.data.capacity() > kSpareValueSize) std::string().swap(spent.data);
       if (state->spare.size() < kSpareLimit)
@@ -700,7 +717,7 @@ void Queue(Change& change, WritingNote* writing = nullptr) {
     if (StartThread(state)) {
       if (state.spare.empty()) state.spare.emplace_back();
       auto place = state.spare.begin();
-      std::swap(*place, change);
+      place->Swap(change);
       place->sequence = ++state.queued;
       state.queue.splice(state.queue.end(), state.spare, place);
       if (state.idle) state.wake.notify_one();
