@@ -1311,9 +1311,15 @@ void SdlDisplay::HandleEvent(const void* data) {
       }
       display->fInputChanged.notify_all();
     }
-  } count{this, event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
-                    event.type == SDL_MOUSEWHEEL || event.type == SDL_KEYDOWN ||
-                    event.type == SDL_KEYUP};
+  };
+  // On X a key event SDL makes of none of the server's (the keys let go in
+  // a window losing the focus, and pressed again in the one gaining it,
+  // with a key held) is no input the server was given.
+  const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+  const bool givenKey = key && (!fInputFromX || fXKeyRead);
+  if (key) fXKeyRead = false;
+  InputCount count{this, event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                             event.type == SDL_MOUSEWHEEL || givenKey};
   switch (event.type) {
     case SDL_WINDOWEVENT: {
       SdlWindowState* state = StateForId(event.window.windowID);
@@ -1512,6 +1518,8 @@ void SdlDisplay::HandleEvent(const void* data) {
     // server's own events, which carry the pointer's true place on the
     // screen; the press's window comes from them too.
     case SDL_SYSWMEVENT:
+      if (display_private::IsXEvent(event.syswm.msg)) fInputFromX = true;
+      fXKeyRead = display_private::IsXKeyEvent(event.syswm.msg);
       display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
       if (fHold.windowId == 0) return;
       if (display_private::MayLetGoOfPointer(event.syswm.msg)) {

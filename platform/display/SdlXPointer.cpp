@@ -171,10 +171,20 @@ bool ScreenPointOf(void* sdlWindow, int x, int y, const XPointerReport& report, 
   return true;
 }
 
-bool MayLetGoOfPointer(const void* sysWMmsg) {
+bool IsXEvent(const void* sysWMmsg) {
   const auto* message = static_cast<const SDL_SysWMmsg*>(sysWMmsg);
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
-  const int type = message->msg.x11.event.type;
+  return message != nullptr && message->subsystem == SDL_SYSWM_X11;
+}
+
+bool IsXKeyEvent(const void* sysWMmsg) {
+  if (!IsXEvent(sysWMmsg)) return false;
+  const int type = static_cast<const SDL_SysWMmsg*>(sysWMmsg)->msg.x11.event.type;
+  return type == KeyPress || type == KeyRelease;
+}
+
+bool MayLetGoOfPointer(const void* sysWMmsg) {
+  if (!IsXEvent(sysWMmsg)) return false;
+  const int type = static_cast<const SDL_SysWMmsg*>(sysWMmsg)->msg.x11.event.type;
   return type == EnterNotify || type == LeaveNotify || type == FocusIn || type == FocusOut ||
          type == MapNotify;
 }

@@ -45,6 +45,11 @@ struct PointerHold {
   int originY = 0;
 };
 
+// Whether the window-system event (an SDL_SysWMmsg*) is an X event, and
+// whether it is a key's press or release. Display thread.
+bool IsXEvent(const void* sysWMmsg);
+bool IsXKeyEvent(const void* sysWMmsg);
+
 // Whether SDL, handling the X event of the window-system event (an
 // SDL_SysWMmsg*), may have let go of a pointer grab: it does on the
 // pointer entering a window and on a change of focus.
