@@ -1312,14 +1312,18 @@ void SdlDisplay::HandleEvent(const void* data) {
       display->fInputChanged.notify_all();
     }
   };
-  // On X a key event SDL makes of none of the server's (the keys let go in
-  // a window losing the focus, and pressed again in the one gaining it,
-  // with a key held) is no input the server was given.
-  const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-  const bool givenKey = key && (!fInputFromX || fXKeyRead);
-  if (key) fXKeyRead = false;
+  // On X the keys counted are the server's key events as the display reads
+  // them, whether SDL makes a key event of one or not (a key let go after
+  // its window went); SDL's own key events are not: it makes some of none
+  // of the server's (the keys let go in a window losing the focus, and
+  // pressed again in the one gaining it, with a key held).
+  const bool sdlKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+  const bool xKey = event.type == SDL_SYSWMEVENT && display_private::IsXKeyEvent(event.syswm.msg);
+  if (event.type == SDL_SYSWMEVENT && display_private::IsXEvent(event.syswm.msg))
+    fInputFromX = true;
   InputCount count{this, event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
-                             event.type == SDL_MOUSEWHEEL || givenKey};
+                             event.type == SDL_MOUSEWHEEL || xKey ||
+                             (sdlKey && !fInputFromX)};
   switch (event.type) {
     case SDL_WINDOWEVENT: {
       SdlWindowState* state = StateForId(event.window.windowID);
@@ -1518,8 +1522,6 @@ void SdlDisplay::HandleEvent(const void* data) {
     // server's own events, which carry the pointer's true place on the
     // screen; the press's window comes from them too.
     case SDL_SYSWMEVENT:
-      if (display_private::IsXEvent(event.syswm.msg)) fInputFromX = true;
-      fXKeyRead = display_private::IsXKeyEvent(event.syswm.msg);
       display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
       if (fHold.windowId == 0) return;
       if (display_private::MayLetGoOfPointer(event.syswm.msg)) {

@@ -187,10 +187,8 @@ private:
   // Display thread only: the window holding the pointer from a press until
   // its last button is up (see HandleEvent).
   display_private::PointerHold fHold;
-  // Display thread only: whether SDL's input comes from X events, and
-  // whether the last of them was a key's that SDL's key event follows.
+  // Display thread only: whether SDL's input comes from X events.
   bool fInputFromX = false;
-  bool fXKeyRead = false;
   // Display thread only: the X server's times of presses and releases on
   // the program's clock.
   display_private::XServerClock fServerClock;

@@ -23,13 +23,6 @@ protected:
       return fDisplay->_DrainServer() && native_x::FocusedWindow() == native;
     });
   }
-
-  static bool Active(BWindow* window) {
-    if (!window->Lock()) return false;
-    const bool active = window->IsActive();
-    window->Unlock();
-    return active;
-  }
 };
 
 // A window shown and hidden again in one round of the display's work (a

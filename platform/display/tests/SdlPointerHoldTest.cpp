@@ -66,13 +66,6 @@ std::string Describe(const std::vector<PointerLog::Entry>& entries) {
 
 class SdlPointerHoldTest : public SdlOnXTest {
 protected:
-  static bool Active(BWindow* window) {
-    if (!window->Lock()) return false;
-    const bool active = window->IsActive();
-    window->Unlock();
-    return active;
-  }
-
   // Two windows: `keys` holds the keyboard's focus; `pressed`, a pop-up
   // that takes no focus (as a menu's window), is pressed through the
   // server's test extension, the pointer taken out of it and over `keys`,
