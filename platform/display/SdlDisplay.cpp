@@ -1515,7 +1515,7 @@ void SdlDisplay::HandleEvent(const void* data) {
     // window pressed included, when the pointer enters one of its windows
     // or the focus changes, after which the server reports a move over no
     // window of the program's to none of them. So SDL's capture is off
-    // (see StartVideo), and the display takes the grab itself, for the
+    // (see Run), and the display takes the grab itself, for the
     // window pressed, again each time SDL may have let go of it, and lets
     // go at the last release. SDL also drops a move outside a window it
     // did not capture: while a press is held the moves are made of the
