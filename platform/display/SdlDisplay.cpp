@@ -843,6 +843,36 @@ bool SdlDisplay::ScreenPointer(BPoint* where, uint32* buttons) {
   return true;
 }
 
+display_private::SdlWindowState* SdlDisplay::StateForXWindow(unsigned long xWindow) {
+  for (auto& entry : fWindows)
+    if (entry.second->window != nullptr && display_private::XWindowOf(entry.second->window) == xWindow)
+      return entry.second.get();
+  return nullptr;
+}
+
+void SdlDisplay::EndHold() {
+  if (fHold.windowId == 0) return;
+  SdlWindowState* state = StateForId(fHold.windowId);
+  if (state != nullptr) display_private::LetGoOfPointer(state->window);
+  fHold = {};
+}
+
+void SdlDisplay::SendHeldMotion() {
+  SdlWindowState* state = StateForId(fHold.windowId);
+  if (state == nullptr) {
+    fHold = {};
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  display_private::HeldPoint(&fHold, fXPointer, &x, &y);
+  BMessage message =
+      fInput.Motion(FromScreenPixels(x, y), fInput.HeldButtons(), HeldFrom(SDL_GetModState()));
+  message.AddPoint(display_private::kScreenWhereField,
+                   FromScreenPixels(float(fXPointer.rootX), float(fXPointer.rootY)));
+  state->target.SendMessage(&message);
+}
+
 void SdlDisplay::AddScreenPoint(const SdlWindowState* state, int x, int y, BMessage* message) {
   int rootX = 0;
   int rootY = 0;
@@ -1175,6 +1205,11 @@ void SdlDisplay::Run() {
   // acts, as on the desktop this layer stands in for; SDL would otherwise
   // drop the click that activates the window.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL's capture of the pointer while a button is held is for the window
+  // with the keys, not the one pressed: on X the display holds the pointer
+  // for the window pressed itself (see HandleEvent); a compositor keeps it
+  // for the surface pressed on its own.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   display_private::IgnoreXErrorsFromTheStart();
   bool ok = StartVideo();
   {
@@ -1276,9 +1311,19 @@ void SdlDisplay::HandleEvent(const void* data) {
       }
       display->fInputChanged.notify_all();
     }
-  } count{this, event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
-                    event.type == SDL_MOUSEWHEEL || event.type == SDL_KEYDOWN ||
-                    event.type == SDL_KEYUP};
+  };
+  // On X the keys counted are the server's key events as the display reads
+  // them, whether SDL makes a key event of one or not (a key let go after
+  // its window went); SDL's own key events are not: it makes some of none
+  // of the server's (the keys let go in a window losing the focus, and
+  // pressed again in the one gaining it, with a key held).
+  const bool sdlKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+  const bool xKey = event.type == SDL_SYSWMEVENT && display_private::IsXKeyEvent(event.syswm.msg);
+  if (event.type == SDL_SYSWMEVENT && display_private::IsXEvent(event.syswm.msg))
+    fInputFromX = true;
+  InputCount count{this, event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                             event.type == SDL_MOUSEWHEEL || xKey ||
+                             (sdlKey && !fInputFromX)};
   switch (event.type) {
     case SDL_WINDOWEVENT: {
       SdlWindowState* state = StateForId(event.window.windowID);
@@ -1370,6 +1415,11 @@ void SdlDisplay::HandleEvent(const void* data) {
             if (display_private::WindowOrigin(state->window, &x, &y)) {
               movedX = x;
               movedY = y;
+              // The window pressed moved under the pointer held in it.
+              if (fHold.windowId == event.window.windowID) {
+                fHold.originX = x;
+                fHold.originY = y;
+              }
             }
           }
           if (state->placingUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), state->placingUntil))
@@ -1451,13 +1501,44 @@ void SdlDisplay::HandleEvent(const void* data) {
       }
       return;
     }
+    // From a press until its last button is up, every pointer event belongs
+    // to the window pressed, at its point in that window, as the toolkit
+    // expects of a drag (a menu pressed hands on what happens over another
+    // menu itself; a view follows a drag out of its window). SDL does not
+    // do that on X. Its automatic capture grabs the pointer for the window
+    // with the keys, not for the one pressed, so the server reported the
+    // release and the moves to that window (a click in a menu just opened,
+    // whose window did not yet have the keys, was taken as a click on the
+    // document under it); SDL's press and release carry the point of its
+    // last move, which the grab left in another window's coordinates; and
+    // SDL lets go of any grab of the pointer, the server's own of the
+    // window pressed included, when the pointer enters one of its windows
+    // or the focus changes, after which the server reports a move over no
+    // window of the program's to none of them. So SDL's capture is off
+    // (see Run), and the display takes the grab itself, for the
+    // window pressed, again each time SDL may have let go of it, and lets
+    // go at the last release. SDL also drops a move outside a window it
+    // did not capture: while a press is held the moves are made of the
+    // server's own events, which carry the pointer's true place on the
+    // screen; the press's window comes from them too.
     case SDL_SYSWMEVENT:
       display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
+      if (fHold.windowId == 0) return;
+      if (display_private::MayLetGoOfPointer(event.syswm.msg)) {
+        SdlWindowState* held = StateForId(fHold.windowId);
+        if (held != nullptr) display_private::HoldPointerFor(held->window);
+      }
+      if (fXPointer.motion) {
+        // A move with no button held: the release went where the display
+        // did not see it (another client took the pointer).
+        if (!fXPointer.buttonsHeld)
+          EndHold();
+        else
+          SendHeldMotion();
+      }
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      SdlWindowState* state = StateForId(event.button.windowID);
-      if (state == nullptr) return;
       // Clicks are counted on the times the user pressed: on X the
       // server's, as SDL stamps its events when it reads them, which a
       // busy machine may do long after the press; elsewhere SDL's.
@@ -1465,18 +1546,48 @@ void SdlDisplay::HandleEvent(const void* data) {
       bigtime_t time = static_cast<bigtime_t>(event.button.timestamp) * 1000;
       bigtime_t when = system_time();
       unsigned long serverTime = 0;
-      if (display_private::TakeButtonTime(down, event.button.button, &fXPointer, &serverTime)) {
+      const bool fromX =
+          display_private::TakeButtonTime(down, event.button.button, &fXPointer, &serverTime);
+      if (fromX) {
         time = fServerClock.Unwrapped(serverTime);
         when = fServerClock.Local(time, when);
       }
+      // A press with no button held before it starts a hold of the window
+      // the server reported it to.
+      if (fromX && down && !fXPointer.buttonsHeld) {
+        EndHold();
+        SdlWindowState* pressed = StateForXWindow(fXPointer.window);
+        if (pressed != nullptr &&
+            display_private::StartHold(pressed->window, SDL_GetWindowID(pressed->window),
+                                       fXPointer, &fHold))
+          display_private::HoldPointerFor(pressed->window);
+      }
+      SdlWindowState* state = nullptr;
+      int x = event.button.x;
+      int y = event.button.y;
+      if (fHold.windowId != 0) state = StateForId(fHold.windowId);
+      if (state != nullptr && fromX) {
+        display_private::HeldPoint(&fHold, fXPointer, &x, &y);
+      } else {
+        EndHold();
+        state = StateForId(event.button.windowID);
+      }
+      if (state == nullptr) return;
       BMessage message = fInput.Button(down, ButtonsFrom(SDL_BUTTON(event.button.button)),
-                                       FromScreenPixels(event.button.x, event.button.y), time,
-                                       HeldFrom(SDL_GetModState()), when);
-      AddScreenPoint(state, event.button.x, event.button.y, &message);
+                                       FromScreenPixels(x, y), time, HeldFrom(SDL_GetModState()),
+                                       when);
+      if (fHold.windowId != 0)
+        message.AddPoint(display_private::kScreenWhereField,
+                         FromScreenPixels(float(fXPointer.rootX), float(fXPointer.rootY)));
+      else
+        AddScreenPoint(state, x, y, &message);
+      if (fInput.HeldButtons() == 0) EndHold();
       state->target.SendMessage(&message);
       return;
     }
     case SDL_MOUSEMOTION: {
+      // Sent from the server's events while a press is held.
+      if (fHold.windowId != 0) return;
       SdlWindowState* state = StateForId(event.motion.windowID);
       if (state == nullptr) return;
       BMessage message = fInput.Motion(FromScreenPixels(event.motion.x, event.motion.y),

@@ -100,6 +100,13 @@ private:
   bool StartVideo();
   void HandleEvent(const void* event);
   display_private::SdlWindowState* StateForId(uint32 windowId);
+  // The window whose X window is `xWindow`, or NULL. Display thread.
+  display_private::SdlWindowState* StateForXWindow(unsigned long xWindow);
+  // Sends the held window the X server's move just read (fXPointer), at its
+  // point in that window. Display thread.
+  void SendHeldMotion();
+  // Ends the hold of the pointer (fHold), if any. Display thread.
+  void EndHold();
   // Gives the input focus back to the window that last had it, when a
   // pop-up (`popUp`, an SDL_Window*) took it. Display thread only.
   void RestoreFocus(void* popUp);
@@ -177,6 +184,11 @@ private:
   // Display thread only: the last pointer event the X server reported, for
   // the screen point of the pointer message made of it.
   display_private::XPointerReport fXPointer;
+  // Display thread only: the window holding the pointer from a press until
+  // its last button is up (see HandleEvent).
+  display_private::PointerHold fHold;
+  // Display thread only: whether SDL's input comes from X events.
+  bool fInputFromX = false;
   // Display thread only: the X server's times of presses and releases on
   // the program's clock.
   display_private::XServerClock fServerClock;

@@ -122,6 +122,28 @@ bool WindowOrigin(void* sdlWindow, int* x, int* y) {
                                      y, &child) != False;
 }
 
+bool HoldPointerFor(void* sdlWindow) {
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window) || x->grabPointer == nullptr) return false;
+  const unsigned int events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                              EnterWindowMask | LeaveWindowMask;
+  const bool held = x->grabPointer(display, window, False, events, GrabModeAsync, GrabModeAsync,
+                                   None, None, CurrentTime) == GrabSuccess;
+  x->flush(display);
+  return held;
+}
+
+void LetGoOfPointer(void* sdlWindow) {
+  const XLibCalls* x;
+  ::Display* display;
+  Window window;
+  if (!X11Of(sdlWindow, &x, &display, &window) || x->ungrabPointer == nullptr) return;
+  x->ungrabPointer(display, CurrentTime);
+  x->flush(display);
+}
+
 void RaiseWithoutFocus(void* sdlWindow) {
   const XLibCalls* x;
   ::Display* display;

@@ -73,6 +73,13 @@ bool XWindowManagerRuns();
 // the server cannot tell. Display thread.
 bool WindowOrigin(void* sdlWindow, int* x, int* y);
 
+// Has the X server report every pointer event to the window (an
+// SDL_Window*), in its coordinates, until LetGoOfPointer: the window
+// pressed keeps the pointer while it is outside it. False off X11 or when
+// the server refused. Display thread.
+bool HoldPointerFor(void* sdlWindow);
+void LetGoOfPointer(void* sdlWindow);
+
 // The X resources of the session (the root window's RESOURCE_MANAGER
 // text, which holds Xft.dpi); false outside an X session or without them.
 // Any thread.

@@ -42,6 +42,9 @@ const XLibCalls* XLib() {
     Find(x11, "XMapRaised", &calls.mapRaised);
     Find(x11, "XGetWindowAttributes", &calls.getWindowAttributes);
     Find(x11, "XGetWindowProperty", &calls.getWindowProperty);
+    Find(x11, "XQueryExtension", &calls.queryExtension);
+    Find(x11, "XGrabPointer", &calls.grabPointer);
+    Find(x11, "XUngrabPointer", &calls.ungrabPointer);
     Find(x11, "XTranslateCoordinates", &calls.translateCoordinates);
     Find(x11, "XCreateWindow", &calls.createWindow);
     Find(x11, "XSelectInput", &calls.selectInput);

@@ -37,6 +37,13 @@ struct XLibCalls {
   // Checked where used (WindowOrigin): not part of what XLib() requires.
   Bool (*translateCoordinates)(::Display*, Window, Window, int, int, int*, int*,
                                Window*) = nullptr;
+  // Checked where used (ReadWindowSystemEvents): not part of what XLib()
+  // requires.
+  Bool (*queryExtension)(::Display*, const char*, int*, int*, int*) = nullptr;
+  // Checked where used (HoldPointerFor, LetGoOfPointer).
+  int (*grabPointer)(::Display*, Window, Bool, unsigned int, int, int, Window, Cursor,
+                     Time) = nullptr;
+  int (*ungrabPointer)(::Display*, Time) = nullptr;
   // Used by the settle reports alone (SdlSettleReports.cpp), which check
   // them themselves: not part of what XLib() requires.
   Window (*createWindow)(::Display*, Window, int, int, unsigned int, unsigned int, unsigned int,

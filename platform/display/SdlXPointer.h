@@ -13,8 +13,8 @@
 
 namespace display_private {
 
-// The last X pointer event the display read: a move, a press or release,
-// the pointer entering or leaving a window.
+// The last X pointer event the display read: a move (the pointer entering
+// or leaving a window included), a press or release.
 struct XPointerReport {
   bool valid = false;
   unsigned long window = 0;  // the X window the event was reported to
@@ -27,7 +27,43 @@ struct XPointerReport {
   unsigned int button = 0;
   bool down = false;
   unsigned long time = 0;
+  // A move; and for a move, press or release, whether any of buttons 1 to
+  // 5 was held just before it (X's state of the event).
+  bool motion = false;
+  bool buttonsHeld = false;
+  // The move is the pointer entering or leaving a window.
+  bool crossing = false;
 };
+
+// The window a press went down in: from the press until the last button is
+// up, every pointer event belongs to it, at its point in that window,
+// whichever window the server reported it to.
+struct PointerHold {
+  uint32 windowId = 0;        // SDL's id of the window; 0 while no press is held
+  unsigned long xWindow = 0;  // its X window
+  int originX = 0;            // the corner of its inside on the screen
+  int originY = 0;
+};
+
+// Whether the window-system event (an SDL_SysWMmsg*) is an X event, and
+// whether it is a key's press or release. Display thread.
+bool IsXEvent(const void* sysWMmsg);
+bool IsXKeyEvent(const void* sysWMmsg);
+
+// Whether SDL, handling the X event of the window-system event (an
+// SDL_SysWMmsg*), may have let go of a pointer grab: it does on the
+// pointer entering a window and on a change of focus.
+bool MayLetGoOfPointer(const void* sysWMmsg);
+
+// Starts `hold` for the window `sdlWindow` (an SDL_Window*, SDL's id
+// `windowId`) pressed by the X press `report`; false when the press was
+// not reported to that window.
+bool StartHold(void* sdlWindow, uint32 windowId, const XPointerReport& report, PointerHold* hold);
+
+// The point of the X pointer event `report` in the held window: the
+// event's own point when it was reported to that window (whose corner it
+// then tells afresh), else its screen point less the window's corner.
+void HeldPoint(PointerHold* hold, const XPointerReport& report, int* x, int* y);
 
 // The X server's times on the program's clock (system_time()). The server
 // counts milliseconds from a start of its own in 32 bits, which wrap after

@@ -10,6 +10,7 @@
 #include "SdlDisplay.h"
 #include "SdlOnXTest.h"
 #include "Window.h"
+#include "XServerLink.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ protected:
     return WaitForCondition([&] {
       return fDisplay->_DrainServer() && native_x::FocusedWindow() == native;
     });
-  }
-
-  static bool Active(BWindow* window) {
-    if (!window->Lock()) return false;
-    const bool active = window->IsActive();
-    window->Unlock();
-    return active;
   }
 };
 
@@ -86,6 +80,42 @@ TEST_F(SdlFocusTest, AWindowShownAndHiddenAtOnceGivesTheKeysBack) {
     }
     ASSERT_TRUE(fDisplay->RunAndWait([] {}));
   }
+}
+
+// The display counts the input it took from the server, for journeys that
+// wait until it has taken all they gave: SDL's own key events, made as the
+// keys move between windows with one held (the key let go in the window
+// losing them, pressed again in the one gaining them), are none of it. A
+// count grown by them let a wait end before the input it waited for.
+TEST_F(SdlFocusTest, OnlyTheServersKeysAreCountedAsTheKeysMoveBetweenWindows) {
+  std::string why;
+  std::unique_ptr<journey_private::XServerLink> server = journey_private::XServerLink::Open(&why);
+  ASSERT_TRUE(server) << why;
+  BWindow* first = new BWindow(BRect(10, 10, 209, 109), "first", B_TITLED_WINDOW, 0);
+  BWindow* second = new BWindow(BRect(260, 10, 459, 109), "second", B_TITLED_WINDOW, 0);
+  const unsigned long firstOnX = ShowOnX(first);
+  ASSERT_TRUE(KeysGoTo(firstOnX));
+  ASSERT_TRUE(WaitForCondition([&] { return Active(first); }));
+  const int64 base = fDisplay->_InputHandled();
+  const unsigned long shift = 0xffe1;  // the left Shift key's symbol
+  ASSERT_TRUE(server->Key(shift, true));
+  server->Sync();
+  ASSERT_TRUE(fDisplay->_WaitForInput(base + 1, 10000000));
+  const unsigned long secondOnX = ShowOnX(second);
+  ASSERT_TRUE(KeysGoTo(secondOnX));
+  ASSERT_TRUE(WaitForCondition([&] { return Active(second); }));
+  ASSERT_TRUE(fDisplay->_DrainServer());
+  EXPECT_EQ(1, fDisplay->_InputHandled() - base) << "with the key held as the keys moved";
+  ASSERT_TRUE(server->Key(shift, false));
+  server->Sync();
+  ASSERT_TRUE(fDisplay->_WaitForInput(base + 2, 10000000));
+  ASSERT_TRUE(fDisplay->_DrainServer());
+  EXPECT_EQ(2, fDisplay->_InputHandled() - base) << "once the key was let go";
+  for (BWindow* window : {first, second}) {
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+  }
+  ASSERT_TRUE(fDisplay->RunAndWait([] {}));
 }
 
 }  // namespace

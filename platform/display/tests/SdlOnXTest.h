@@ -37,6 +37,14 @@ protected:
     return native;
   }
 
+  // Whether the window is the active one, as the program believes.
+  static bool Active(BWindow* window) {
+    if (!window->Lock()) return false;
+    const bool active = window->IsActive();
+    window->Unlock();
+    return active;
+  }
+
   SdlDisplay* fDisplay = nullptr;
 };
 
