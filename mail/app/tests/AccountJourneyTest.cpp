@@ -142,6 +142,29 @@ protected:
     return RowWhere(mails, mails->view->liste_dossiers, [&](QVListItem* item) { return RowName(item) == name; });
   }
 
+  // The rows of a message list picked with the mouse: a click on the
+  // first, a Shift-click on the third (the range), a Ctrl-click on the
+  // fifth (one row more). The list's selection is then those four rows,
+  // on every kind of folder.
+  void PickRowsWithShiftAndCtrl(ParlecMailsWindow* mails, ParlecMultiList* messages)
+  {
+    Journey& user = *fJourney;
+    auto selected = [&] {
+      return user.Read(mails, [&] {
+        std::set<int32> rows;
+        for (int32 i = 0; i < messages->CountItems(); i++)
+          if (messages->IsItemSelected(i))
+            rows.insert(i);
+        return rows;
+      });
+    };
+    ASSERT_TRUE(ClickRow(mails, messages, 0));
+    ASSERT_TRUE(ClickRow(mails, messages, 2, B_PRIMARY_MOUSE_BUTTON, Journey::kShift));
+    EXPECT_EQ((std::set<int32>{0, 1, 2}), selected()) << "after the Shift-click";
+    ASSERT_TRUE(ClickRow(mails, messages, 4, B_PRIMARY_MOUSE_BUTTON, Journey::kCtrl));
+    EXPECT_EQ((std::set<int32>{0, 1, 2, 4}), selected()) << "after the Ctrl-click";
+  }
+
   static std::string RowName(QVListItem* row)
   {
     if (auto* server = dynamic_cast<ParlecStringItemIMAPServer*>(row))
@@ -361,4 +384,56 @@ TEST_F(AccountJourneyTest, IMAPMessagesCopiedToALocalFolderAreTheServersBytesUnd
   for (const std::string& subject : chosen)
     EXPECT_EQ(on_server[subject], mail_servers::ReadFile(in + "/" + subject)) << subject;
   EXPECT_EQ(4u, MaildirSubjects(maildir).size());
+}
+
+namespace {
+
+// Five messages in a folder of the user's own before the program starts.
+class LocalSelectionJourneyTest : public AccountJourneyTest {
+protected:
+  void PrepareRoot() override
+  {
+    const std::string work = Real("/boot/home/mail/Work");
+    fs::create_directories(work);
+    for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
+      std::ofstream(work + "/" + subject) << Message(subject);
+  }
+};
+
+}  // namespace
+
+// Shift-click and Ctrl-click in the message list of a local folder.
+TEST_F(LocalSelectionJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARow)
+{
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "Work")));
+  ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() == 5; }, "Work's five messages"));
+  PickRowsWithShiftAndCtrl(mails, messages);
+}
+
+// The same in the message list of an IMAP folder.
+TEST_F(AccountJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARowInAnIMAPFolder)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  DovecotServer dovecot;
+  dovecot.EnableImap();
+  dovecot.AddUser("alice", kJourneyPassword);
+  for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
+    dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
+  dovecot.AddFolder("alice", "Archive");
+  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
+  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ConnectIMAPAccount(mails, dovecot);
+  if (HasFatalFailure())
+    return;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "INBOX")));
+  ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() == 5; }, "INBOX's five messages"));
+  PickRowsWithShiftAndCtrl(mails, messages);
 }
