@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "Directory.h"
 #include "MailJourney.h"
 #include "MailServers.h"
 #include "ParlecAccountWindow.h"
@@ -436,4 +437,47 @@ TEST_F(AccountJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARowInAnIMAP
   ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "INBOX")));
   ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() == 5; }, "INBOX's five messages"));
   PickRowsWithShiftAndCtrl(mails, messages);
+}
+
+namespace {
+
+// What a kill in the middle of Mail ▸ Copy from an IMAP folder leaves: the
+// hidden file of the message whose text was arriving, marked unfinished,
+// in "in" and in a folder below another; beside them a message of the
+// user's and a hidden file of another name.
+class LeftCopiesJourneyTest : public AccountJourneyTest {
+protected:
+  void PrepareRoot() override
+  {
+    for (const char* folder : {"/boot/home/mail/in", "/boot/home/mail/Work/Old"}) {
+      fs::create_directories(Real(folder));
+      BDirectory directory(folder);
+      ParlecMail cut(directory, ".copying-00c0ffee12345678");
+      const std::string text = Message("Cut");
+      cut.set_content(text.substr(0, text.size() / 2).c_str(), 0, 0);
+      cut.set_status(10);
+    }
+    std::ofstream(Real("/boot/home/mail/in/Kept")) << Message("Kept");
+    std::ofstream(Real("/boot/home/mail/Work/Old/.copying-notes")) << "the user's own";
+  }
+};
+
+}  // namespace
+
+// The next start removes the unfinished copies, and "in" lists only the
+// user's message (before, the cut copy was listed beside it); what is not
+// an unfinished copy stays.
+TEST_F(LeftCopiesJourneyTest, TheNextStartRemovesTheCopiesAKillCutOff)
+{
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  EXPECT_FALSE(fs::exists(Real("/boot/home/mail/in/.copying-00c0ffee12345678")));
+  EXPECT_FALSE(fs::exists(Real("/boot/home/mail/Work/Old/.copying-00c0ffee12345678")));
+  EXPECT_TRUE(fs::exists(Real("/boot/home/mail/in/Kept")));
+  EXPECT_TRUE(fs::exists(Real("/boot/home/mail/Work/Old/.copying-notes")));
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "in")));
+  // The folder's rows come in one batch.
+  ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() >= 1; }, "in's message"));
+  EXPECT_EQ(1, fJourney->Read(mails, [&] { return messages->CountItems(); }));
 }
