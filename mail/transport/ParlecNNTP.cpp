@@ -21,6 +21,7 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 #include "SocketIPS.h"
+#include "WireLines.h"
 
 namespace {
 
@@ -687,9 +688,7 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
   // exactly one line end before the terminating line.
   std::string out;
   out.reserve(2 * kPostBlock);
-  bool line_start = true;
-  bool after_cr = false;
-  bool any = false;
+  WireLines lines(stuff_dots);
   auto flush = [&](bool all, const char* /*trace*/) {
     size_t sent = 0;
     while (out.size() - sent >= static_cast<size_t>(kPostBlock) || (all && sent < out.size())) {
@@ -710,35 +709,13 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
     if (count <= 0)
       break;
     position += count;
-    for (ssize_t i = 0; i < count; i++) {
-      char c = buffer[i];
-      any = true;
-      if (after_cr && c == '\n') {
-        after_cr = false;
-        continue;
-      }
-      // A line begun by a CR alone: it begins no line of the text as its
-      // writer saw it (only a LF does), so its dot was not doubled there,
-      // and ".", CR, LF after it would end the article early.
-      const bool after_bare_cr = after_cr;
-      after_cr = false;
-      if (c == '\r' || c == '\n') {
-        out += "\r\n";
-        after_cr = c == '\r';
-        line_start = true;
-        continue;
-      }
-      if (line_start && c == '.' && (stuff_dots || after_bare_cr))
-        out += '.';
-      line_start = false;
-      out += c;
-    }
+    lines.Append(buffer, static_cast<size_t>(count), &out);
     if (!flush(false, "post() 2"))
       return false;
   }
   if (!flush(true, "post() 3"))
     return false;
-  const char* terminator = any && line_start ? ".\r\n" : "\r\n.\r\n";
+  const char* terminator = lines.AtLineStart() ? ".\r\n" : "\r\n.\r\n";
   if (socket == nullptr || socket->SendString(terminator) <= 0) {
     SetError(20, qv_locale_string(2024, kSendFailed));
     return false;
