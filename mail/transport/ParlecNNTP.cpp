@@ -644,6 +644,8 @@ bool ParlecNNTP::post(BList* refs)
       // would take the short text for the article.
       if (file.InitCheck() == B_OK && mail.erreur() == B_OK && mail.creer_MIME(&file, true))
         posted = post(&file, false);
+      else if (mail.unread_enclosure().Length() > 0)
+        SetError(9, mail.unread_enclosure_text("the article stays pending").c_str());
       else
         SetError(9, kArticleNotWritten);
     }

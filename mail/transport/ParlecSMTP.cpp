@@ -507,9 +507,13 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
       SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
-    // A text that did not all reach the file (a full disk) is not sent.
+    // A text that did not all reach the file (a full disk), or that lacks
+    // an enclosure which could not be read, is not sent.
     if (!mail.creer_MIME(&file, true)) {
-      SetError(9, qv_locale_string(2024, kSendFailed));
+      if (mail.unread_enclosure().Length() > 0)
+        SetError(9, mail.unread_enclosure_text("the message was not sent").c_str());
+      else
+        SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
   }

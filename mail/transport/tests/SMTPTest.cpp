@@ -377,6 +377,30 @@ TEST_F(SMTPTest, ADotAfterACrAloneIsDoubled)
   EXPECT_EQ(4, Status(ref));
 }
 
+// An enclosure whose file cannot be read (here a folder, which opens but
+// whose reads fail) would go out short: the message is not sent, stays
+// waiting, and the error names the enclosure.
+TEST_F(SMTPTest, AMessageWhoseEnclosureCannotBeReadIsNotSent)
+{
+  StartServer();
+  AddAccount("encl", 0, fServer->Port())->SMTP_esmtp = 1;
+  const std::string folder = std::string(kIn) + "/report.pdf";
+  ASSERT_TRUE(std::filesystem::create_directory(Real(folder)));
+  entry_ref ref = Outgoing("m-encl", "encl", "g@example.net", "Here it is.\n");
+  {
+    ParlecMail mail(&ref);
+    mail.set_enclosures(folder.c_str(), false);
+    mail.set_nb_enclosures(1);
+  }
+  int32 error = 0;
+  std::string text;
+  EXPECT_FALSE(SendLater("encl", {ref}, &error, &text));
+  EXPECT_EQ(9, error);
+  EXPECT_NE(std::string::npos, text.find("report.pdf")) << text;
+  EXPECT_EQ(3, Status(ref));
+  EXPECT_TRUE(fServer->Messages().empty());
+}
+
 TEST_F(SMTPTest, AnAuthRefusedGoesOnUnauthenticatedWithALogLine)
 {
   ScriptedServer server([](ScriptedConnection& connection) {
