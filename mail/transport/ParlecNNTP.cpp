@@ -568,16 +568,16 @@ bool ParlecNNTP::Head(const char* command, String* header)
   if (!Send(command, "head() 1"))
     return false;
   ParlecNNTPAnswerList lines;
-  if (attente(&lines, "22", false)) {
-    for (int32 i = 0; i < lines.CountItems(); i++) {
-      String* line = lines.Line(i);
-      if (line->Length() == 0)
-        break;
-      if ((*line)[0] == '.')
-        continue;
-      *header += *line;
-      *header += "\r\n";
-    }
+  if (!attente(&lines, "22", false))
+    return false;
+  for (int32 i = 0; i < lines.CountItems(); i++) {
+    String* line = lines.Line(i);
+    if (line->Length() == 0)
+      break;
+    // A line the server began with a dot came with that dot doubled.
+    const char* text = line->Text();
+    *header += text[0] == '.' ? text + 1 : text;
+    *header += "\r\n";
   }
   return true;
 }
@@ -753,8 +753,13 @@ bool ParlecNNTP::xover(int32 number, ParlecMailHeader* header)
     return false;
   // A line whose numbers are no counts is bad input: not used.
   bool accepted = header->ProcessNNTPXoverHeader(line.Text());
-  if (!ReceiveLine(&line, "xover() 3"))
-    return false;
+  // The answer is read to its terminating line, past any line more than
+  // the one asked for: what is left of it would be taken for the answer
+  // to the next command.
+  do {
+    if (!ReceiveLine(&line, "xover() 3"))
+      return false;
+  } while (line != ".");
   return accepted;
 }
 
