@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Directory.h"
 #include "MailJourney.h"
@@ -111,6 +112,27 @@ protected:
     return nullptr;
   }
 
+  // Starts dovecot's IMAP service for the user alice, whose INBOX holds
+  // `texts` and who has an empty Archive besides, with the folders named in
+  // `subscribed` subscribed.
+  ::testing::AssertionResult StartImap(DovecotServer& dovecot, const std::vector<std::string>& texts,
+                                       const std::vector<std::string>& subscribed)
+  {
+    dovecot.EnableImap();
+    dovecot.AddUser("alice", kJourneyPassword);
+    for (const std::string& text : texts)
+      dovecot.AddFlaggedMessage("alice", "", text, "");
+    dovecot.AddFolder("alice", "Archive");
+    if (!dovecot.Start())
+      return ::testing::AssertionFailure() << dovecot.Log();
+    std::vector<std::string> commands;
+    for (const std::string& folder : subscribed)
+      commands.push_back("s" + std::to_string(commands.size()) + " SUBSCRIBE " + folder);
+    if (!dovecot.Imap("alice", kJourneyPassword, commands))
+      return ::testing::AssertionFailure() << "the folders could not be subscribed";
+    return ::testing::AssertionSuccess();
+  }
+
   // An IMAP account "Work" on the dovecot made through the windows and
   // connected from its row's menu, until the tree shows the server's
   // INBOX and Archive.
@@ -190,15 +212,9 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   if (!DovecotServer::ImapAvailable())
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  dovecot.EnableImap();
-  dovecot.AddUser("alice", kJourneyPassword);
-  for (const char* subject : {"One", "Two", "Three"})
-    dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
-  dovecot.AddFolder("alice", "Archive");
-  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
   // Only Archive is subscribed, as on a new account: INBOX, which the
   // server lists under LSUB only once subscribed, must show all the same.
-  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE Archive"}));
+  ASSERT_TRUE(StartImap(dovecot, {Message("One"), Message("Two"), Message("Three")}, {"Archive"}));
 
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();
@@ -314,20 +330,17 @@ TEST_F(AccountJourneyTest, IMAPMessagesCopiedToALocalFolderAreTheServersBytesUnd
   if (!DovecotServer::ImapAvailable())
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  dovecot.EnableImap();
-  dovecot.AddUser("alice", kJourneyPassword);
   // Texts of several sizes, one spanning many reads of the socket.
   const std::vector<std::pair<std::string, size_t>> sent = {
       {"Alpha", 0}, {"Bravo", 300000}, {"Charlie", 5000}, {"Delta", 100}};
+  std::vector<std::string> texts;
   for (const auto& [subject, extra] : sent) {
     std::string text = Message(subject);
     for (size_t line = 0; text.size() < extra; line++)
       text += "Line " + std::to_string(line) + " of " + subject + " ....................................\r\n";
-    dovecot.AddFlaggedMessage("alice", "", text, "");
+    texts.push_back(text);
   }
-  dovecot.AddFolder("alice", "Archive");
-  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
-  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+  ASSERT_TRUE(StartImap(dovecot, texts, {"INBOX", "Archive"}));
 
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();
@@ -420,13 +433,10 @@ TEST_F(AccountJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARowInAnIMAP
   if (!DovecotServer::ImapAvailable())
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  dovecot.EnableImap();
-  dovecot.AddUser("alice", kJourneyPassword);
+  std::vector<std::string> texts;
   for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
-    dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
-  dovecot.AddFolder("alice", "Archive");
-  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
-  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+    texts.push_back(Message(subject));
+  ASSERT_TRUE(StartImap(dovecot, texts, {"INBOX", "Archive"}));
 
   ParlecMailsWindow* mails = MainWindow();
   ASSERT_NE(nullptr, mails);
