@@ -10,11 +10,13 @@
 #include "Application.h"
 #include "Cursor.h"
 #include "View.h"
+#include "Window.h"
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "QVColumnBar.h"
+#include "QVContainer.h"
 #include "QVListColumn.h"
 #include "QVListItem.h"
 #include "QVListView.h"
@@ -29,6 +31,19 @@ std::atomic<bool> sCursorSet{false};
 constexpr uint32 kShift = 0x1;
 constexpr uint32 kCommand = 0x2;
 constexpr uint32 kControl = 0x4;
+
+// The modifier keys held when the press being handled was made, as its
+// message carries them. modifiers() tells the keys held now: a window that
+// reads the press late (its thread busy) would find Shift or Ctrl already
+// let go and take a Shift-click for a plain one.
+uint32 PressModifiers(QVContainer* container)
+{
+  BWindow* window = container != nullptr ? container->Window() : nullptr;
+  BMessage* message = window != nullptr ? window->CurrentMessage() : nullptr;
+  int32 held = 0;
+  if (message != nullptr && message->FindInt32("modifiers", &held) == B_OK) return uint32(held);
+  return modifiers();
+}
 
 }  // namespace
 
@@ -270,7 +285,7 @@ bool QVListView::ItemsMouseDown(QVPoint<int32> point, uint32 buttons, int32 clic
   if (fListMode == 0) {
     Select(index, true);
   } else if (fListMode == 1) {
-    const uint32 held = modifiers();
+    const uint32 held = PressModifiers(Container());
     if ((held & kShift) != 0) {
       if (s >= 0) {
         const bool value = !item->IsSelected();
@@ -284,9 +299,16 @@ bool QVListView::ItemsMouseDown(QVPoint<int32> point, uint32 buttons, int32 clic
     } else if ((held & kControl) != 0) {
       item->SetSelect(!item->IsSelected());
       Select(index, true);
+    } else if ((held & kCommand) != 0) {
+      // Ctrl (the command key) adds the pressed row to the selection. The
+      // current row is selected without a flag of its own: it gets one, so
+      // that it stays selected once the pressed row is current.
+      QVListItem* current = s >= 0 && s != index ? ItemAt(s) : nullptr;
+      if (current != nullptr) current->SetSelect(true);
+      Select(index, true);
     } else {
       bool anySet = false;
-      if ((held & kCommand) == 0 && fFlagsMaybeSet.load(std::memory_order_relaxed)) {
+      if (fFlagsMaybeSet.load(std::memory_order_relaxed)) {
         for (QVListItem* at = fRootItem->ChildItem(); at != nullptr; at = at->CollapsedTraverse(false)) {
           if (at->IsSelected()) {
             at->SetSelect(false);

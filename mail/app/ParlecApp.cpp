@@ -58,6 +58,7 @@
 #include "ParlecSearchResultWindow.h"
 #include "ParlecNewsList.h"
 #include "ParlecIMAPList.h"
+#include "ParlecIMAPMessages.h"
 #include "ParlecService.h"
 #include "ParlecShellServices.h"
 #include "ParlecSignatures.h"
@@ -323,6 +324,9 @@ ParlecApp::ParlecApp()
   // What a check killed on the way left in "in" is removed or finished
   // before the unfinished messages are looked for.
   parlec_recover_fetched_messages();
+  // So are the copies from an IMAP server a kill cut off, which would
+  // otherwise be given the status New below and listed half made.
+  parlec_imap_remove_unfinished_copies();
   gestion_message_perdus();
 
   update_status_splashscreen("Loading ParlecMailsWindow…");

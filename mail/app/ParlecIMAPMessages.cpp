@@ -11,6 +11,9 @@
 // answer to the log and changes nothing more.
 #include "ParlecIMAPMessages.h"
 
+#include <dirent.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -248,6 +251,44 @@ std::vector<uint32> parlec_imap_copy_to_local(ParlecIMAPListItem* account, const
   for (size_t i = 0; i < waiting.size(); i++)
     LogError(account, "cannot copy a message from the IMAP server");
   return copied;
+}
+
+namespace {
+
+// Removes the unfinished copies of a folder and of every folder below it.
+int32 RemoveUnfinishedCopies(BDirectory* folder, int depth)
+{
+  int32 removed = 0;
+  std::vector<std::string> below;
+  struct dirent item;
+  folder->Rewind();
+  while (folder->GetNextDirents(&item, sizeof item, 1) == 1) {
+    if (item.d_type == DT_DIR) {
+      if (strcmp(item.d_name, ".") != 0 && strcmp(item.d_name, "..") != 0)
+        below.push_back(item.d_name);
+    } else if (item.d_type == DT_REG && ParlecMail::is_temporary_name(item.d_name, kCopyingPrefix) &&
+               BEntry(folder, item.d_name).Remove() == B_OK) {
+      removed++;
+    }
+  }
+  // Links are not followed, and the depth is bounded, so that no loop of
+  // folders walks for ever.
+  for (const std::string& name : below) {
+    BDirectory child(folder, name.c_str());
+    if (depth < 64 && child.InitCheck() == B_OK)
+      removed += RemoveUnfinishedCopies(&child, depth + 1);
+  }
+  return removed;
+}
+
+}  // namespace
+
+int32 parlec_imap_remove_unfinished_copies()
+{
+  BDirectory mail = dossier_files.InitCheck() == B_OK ? dossier_files : BDirectory("/boot/home/mail");
+  if (mail.InitCheck() != B_OK)
+    return 0;
+  return RemoveUnfinishedCopies(&mail, 0);
 }
 
 bool parlec_imap_drop(ParlecArchivesList* list, ParlecStringItemIMAPFolder* target, bool copy)

@@ -38,5 +38,10 @@ bool parlec_imap_drop(ParlecArchivesList* list, ParlecStringItemIMAPFolder* targ
 std::vector<uint32> parlec_imap_copy_to_local(ParlecIMAPListItem* account,
                                               const std::vector<ParlecIMAPMessage>& messages,
                                               const char* destination, BMessage* notice);
+// Removes the copies a kill left unfinished anywhere under the mail folder
+// (the hidden files parlec_imap_copy_to_local writes a message into until
+// it is whole). Run at the start, before any copy of this run can begin;
+// answers how many were removed.
+int32 parlec_imap_remove_unfinished_copies();
 
 #endif

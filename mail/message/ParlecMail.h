@@ -7,6 +7,7 @@
 #ifndef PARLEC_MAIL_H
 #define PARLEC_MAIL_H
 
+#include <string>
 #include <vector>
 
 #include "CString.h"
@@ -321,9 +322,21 @@ public:
 
   // MIME writer.
   // Writes the message's text into out; answers whether all of it reached
-  // the file (a full disk leaves it short).
+  // the file (a full disk leaves it short) with every enclosure read whole.
   bool creer_MIME(BFile* out, bool with_enclosures);
+  // Writes one enclosure's part; answers the length of its header, or -1
+  // when the enclosure's file could not be read whole (unread_enclosure
+  // then names it).
   int32 encode_enclosure(BPositionIO* out, int32 index, int32 kind);
+  // The path of the enclosure the last creer_MIME could not read, empty
+  // when it read every one.
+  const String& unread_enclosure() const { return fUnreadEnclosure; }
+  // The user's sentence for it, followed by `then` ("The enclosure
+  // "/boot/home/a.pdf" could not be read; the message was not sent").
+  std::string unread_enclosure_text(const char* then) const
+  {
+    return std::string("The enclosure \"") + fUnreadEnclosure.Text() + "\" could not be read; " + then;
+  }
   // Whether the enclosure goes as a message/rfc822 part of its own bytes.
   bool IsMessagePart(int32 index, int32 kind);
   void ajouter_signature(String* text);
@@ -427,6 +440,7 @@ private:
   status_t fWriteError = B_OK;
   bool fModified = false;
   int32 fStatus = -1;
+  String fUnreadEnclosure;
   BMessage fCache;
   // The packed cache as this object last read or wrote it: saving the same
   // bytes again is skipped.

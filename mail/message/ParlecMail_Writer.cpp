@@ -507,12 +507,17 @@ int32 ParlecMail::encode_enclosure(BPositionIO* out, int32 index, int32 kind)
     header += "Content-Disposition: Attachment; filename=" + NameParameter(name.c_str()) + "\r\n";
   header += "\r\n";
   out->Write(header.data(), header.size());
+  bool read = false;
   if (encoding == CODING_BASE64)
-    parlec_encode_base64(out, path.Text(), name.c_str(), true);
+    read = parlec_encode_base64(out, path.Text(), name.c_str(), true);
   else if (encoding == CODING_UUENCODE)
-    parlec_uuencode(out, path.Text(), name.c_str(), true);
+    read = parlec_uuencode(out, path.Text(), name.c_str(), true);
   else
-    parlec_encode_binhex(out, path.Text(), name.c_str(), nullptr);
+    read = parlec_encode_binhex(out, path.Text(), name.c_str(), nullptr);
+  if (!read) {
+    fUnreadEnclosure = path;
+    return -1;
+  }
   return (int32)header.size();
 }
 
@@ -531,6 +536,7 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   if (out == nullptr || fError != B_OK)
     return false;
   bool own = SameFile(out, fFile);
+  fUnreadEnclosure = "";
 
   // 1. The text parts, the account, the enclosures.
   int32 texts;
@@ -737,7 +743,8 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
     body.Write(header.data(), header.size());
     for (int32 kind : {0, 1, 3, 4})
       if (counts[kind] == 1) {
-        header_length = (int32)header.size() + encode_enclosure(&body, 0, kind);
+        const int32 part_header = encode_enclosure(&body, 0, kind);
+        header_length = (int32)header.size() + (part_header > 0 ? part_header : 0);
         // A reader takes the message's last line end for the end of the
         // file's text: one more keeps the message's own.
         if (IsMessagePart(0, kind))
@@ -787,8 +794,9 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
   }
 
   // 5. The rest of the text; the wire copy has had every line that begins
-  // with a dot stuffed, exactly once.
-  bool whole = body.Finish();
+  // with a dot stuffed, exactly once. An enclosure not read whole makes the
+  // text short of it, as a full disk does.
+  bool whole = body.Finish() && fUnreadEnclosure.Length() == 0;
   if (own)
     set_header(header_length);
   fParts.MakeEmpty(true);

@@ -501,12 +501,12 @@ bool convert_mimetype(const char* mime, record* out)
 
 // File-level functions
 
-void parlec_encode_binhex(BPositionIO* out, const char* path, const char* name,
+bool parlec_encode_binhex(BPositionIO* out, const char* path, const char* name,
                           const char* mimeType)
 {
   std::string contents;
   if (!parlec_private::ReadWholeFile(path, &contents))
-    return;
+    return false;
   record signature;
   convert_mimetype(mimeType, &signature);
   DwBinhex binhex;
@@ -517,6 +517,7 @@ void parlec_encode_binhex(BPositionIO* out, const char* path, const char* name,
   binhex.Encode();
   if (out)
     out->Write(binhex.BinhexChars().data(), binhex.BinhexChars().length());
+  return true;
 }
 
 void parlec_binhexname(const char* path, char* name)

@@ -136,8 +136,9 @@ bool convert_type(uint32 type, char* mime);
 bool convert_mimetype(const char* mime, record* out);
 
 // Encodes the file's data fork under the name; mimeType chooses the file
-// type and creator (NULL or unknown: four spaces each).
-void parlec_encode_binhex(BPositionIO* out, const char* path, const char* name,
+// type and creator (NULL or unknown: four spaces each). False, with nothing
+// written, when the file cannot be read.
+bool parlec_encode_binhex(BPositionIO* out, const char* path, const char* name,
                           const char* mimeType = nullptr);
 
 // The stored file name, cleaned as a file name (empty when decoding fails).

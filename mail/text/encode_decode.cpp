@@ -235,11 +235,11 @@ void init_mm_decode_table()
   Table();
 }
 
-void parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool crlf)
+bool parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool crlf)
 {
   FILE* file = path != nullptr ? parlec_private::OpenFile(path, "rb") : nullptr;
   if (file == nullptr)
-    return;
+    return false;
   // The file goes through in blocks of whole lines (57 bytes each), so
   // that the blocks' texts, each ending with a line end, join into the
   // text of the whole file without holding it in memory.
@@ -260,18 +260,20 @@ void parlec_encode_base64(BPositionIO* out, const char* path, const char*, bool 
     if (n < kBlock)
       break;
   }
-  // A read error ends the text where it stopped, as the end of the file
-  // would; nothing is printed on the terminal.
+  // A read error ends the text where it stopped and is told to the
+  // caller, whose message would otherwise carry a short file.
+  const bool whole = !ferror(file);
   fclose(file);
+  return whole;
 }
 
-void parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool crlf)
+bool parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool crlf)
 {
   if (path == nullptr)
-    return;
+    return false;
   FILE* file = parlec_private::OpenFile(path, "rb");
   if (file == nullptr)
-    return;
+    return false;
   const char* lineEnd = crlf ? "\r\n" : "\n";
   if (name == nullptr)
     name = "";
@@ -293,7 +295,8 @@ void parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool 
     }
     text += lineEnd;
   }
-  if (ferror(file))
+  const bool whole = !ferror(file);
+  if (!whole)
     fprintf(stderr, "uuencode : read error\n");
   fclose(file);
   text += '`';
@@ -301,6 +304,7 @@ void parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool 
   text += "end";
   text += lineEnd;
   WriteOut(out, text);
+  return whole;
 }
 
 bool parlec_encode_base64_buffer(const char* bytes, int32 count, String* text)

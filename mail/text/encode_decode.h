@@ -11,10 +11,11 @@
 class BPositionIO;
 class String;
 
-// Encoders: a file that cannot be opened writes nothing. crlf chooses CR LF
-// (true) or LF as the line end of the encoded text.
-void parlec_encode_base64(BPositionIO* out, const char* path, const char* name, bool crlf);
-void parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool crlf);
+// Encoders: false when the file could not be read whole (one that cannot
+// be opened writes nothing; a read error ends the text where it stopped).
+// crlf chooses CR LF (true) or LF as the line end of the encoded text.
+bool parlec_encode_base64(BPositionIO* out, const char* path, const char* name, bool crlf);
+bool parlec_uuencode(BPositionIO* out, const char* path, const char* name, bool crlf);
 
 // File decoders: the encoded file is decoded as one stream, its last line
 // with or without a line end. False when a file cannot be opened, and for

@@ -21,6 +21,7 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 #include "SocketIPS.h"
+#include "WireLines.h"
 
 namespace {
 
@@ -567,16 +568,16 @@ bool ParlecNNTP::Head(const char* command, String* header)
   if (!Send(command, "head() 1"))
     return false;
   ParlecNNTPAnswerList lines;
-  if (attente(&lines, "22", false)) {
-    for (int32 i = 0; i < lines.CountItems(); i++) {
-      String* line = lines.Line(i);
-      if (line->Length() == 0)
-        break;
-      if ((*line)[0] == '.')
-        continue;
-      *header += *line;
-      *header += "\r\n";
-    }
+  if (!attente(&lines, "22", false))
+    return false;
+  for (int32 i = 0; i < lines.CountItems(); i++) {
+    String* line = lines.Line(i);
+    if (line->Length() == 0)
+      break;
+    // A line the server began with a dot came with that dot doubled.
+    const char* text = line->Text();
+    *header += text[0] == '.' ? text + 1 : text;
+    *header += "\r\n";
   }
   return true;
 }
@@ -643,6 +644,8 @@ bool ParlecNNTP::post(BList* refs)
       // would take the short text for the article.
       if (file.InitCheck() == B_OK && mail.erreur() == B_OK && mail.creer_MIME(&file, true))
         posted = post(&file, false);
+      else if (mail.unread_enclosure().Length() > 0)
+        SetError(9, mail.unread_enclosure_text("the article stays pending").c_str());
       else
         SetError(9, kArticleNotWritten);
     }
@@ -687,9 +690,7 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
   // exactly one line end before the terminating line.
   std::string out;
   out.reserve(2 * kPostBlock);
-  bool line_start = true;
-  bool after_cr = false;
-  bool any = false;
+  WireLines lines(stuff_dots);
   auto flush = [&](bool all, const char* /*trace*/) {
     size_t sent = 0;
     while (out.size() - sent >= static_cast<size_t>(kPostBlock) || (all && sent < out.size())) {
@@ -710,35 +711,13 @@ bool ParlecNNTP::post(BFile* file, bool stuff_dots)
     if (count <= 0)
       break;
     position += count;
-    for (ssize_t i = 0; i < count; i++) {
-      char c = buffer[i];
-      any = true;
-      if (after_cr && c == '\n') {
-        after_cr = false;
-        continue;
-      }
-      // A line begun by a CR alone: it begins no line of the text as its
-      // writer saw it (only a LF does), so its dot was not doubled there,
-      // and ".", CR, LF after it would end the article early.
-      const bool after_bare_cr = after_cr;
-      after_cr = false;
-      if (c == '\r' || c == '\n') {
-        out += "\r\n";
-        after_cr = c == '\r';
-        line_start = true;
-        continue;
-      }
-      if (line_start && c == '.' && (stuff_dots || after_bare_cr))
-        out += '.';
-      line_start = false;
-      out += c;
-    }
+    lines.Append(buffer, static_cast<size_t>(count), &out);
     if (!flush(false, "post() 2"))
       return false;
   }
   if (!flush(true, "post() 3"))
     return false;
-  const char* terminator = any && line_start ? ".\r\n" : "\r\n.\r\n";
+  const char* terminator = lines.AtLineStart() ? ".\r\n" : "\r\n.\r\n";
   if (socket == nullptr || socket->SendString(terminator) <= 0) {
     SetError(20, qv_locale_string(2024, kSendFailed));
     return false;
@@ -774,8 +753,13 @@ bool ParlecNNTP::xover(int32 number, ParlecMailHeader* header)
     return false;
   // A line whose numbers are no counts is bad input: not used.
   bool accepted = header->ProcessNNTPXoverHeader(line.Text());
-  if (!ReceiveLine(&line, "xover() 3"))
-    return false;
+  // The answer is read to its terminating line, past any line more than
+  // the one asked for: what is left of it would be taken for the answer
+  // to the next command.
+  do {
+    if (!ReceiveLine(&line, "xover() 3"))
+      return false;
+  } while (line != ".");
   return accepted;
 }
 

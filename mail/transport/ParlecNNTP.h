@@ -86,8 +86,9 @@ public:
   // fetches into a temporary file and keeps the message until it succeeded).
   bool article(BFile* file, const char* id);
 
-  // HEAD into header (emptied first), each line ended by CR LF; true
-  // whenever the command was sent.
+  // HEAD into header (emptied first), each line ended by CR LF and its
+  // doubled leading dot undone; false when the server did not give the
+  // header whole.
   bool head(String* header, const char* id);
   bool head(String* header, int32 number);
   // HELP appended to text, each line ended by LF; the greeting in front

@@ -33,6 +33,7 @@
 #include "Preferences.h"
 #include "QVLocale.h"
 #include "SocketIPS.h"
+#include "WireLines.h"
 #include "encode_decode.h"
 
 namespace {
@@ -506,9 +507,13 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
       SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
-    // A text that did not all reach the file (a full disk) is not sent.
+    // A text that did not all reach the file (a full disk), or that lacks
+    // an enclosure which could not be read, is not sent.
     if (!mail.creer_MIME(&file, true)) {
-      SetError(9, qv_locale_string(2024, kSendFailed));
+      if (mail.unread_enclosure().Length() > 0)
+        SetError(9, mail.unread_enclosure_text("the message was not sent").c_str());
+      else
+        SetError(9, qv_locale_string(2024, kSendFailed));
       return false;
     }
   }
@@ -706,15 +711,18 @@ bool ParlecSMTP::data()
   int fd = open(PathMapping::ToReal(fTempPath).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info;
   int64 size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
-  // The text goes out as the file holds it (its dots already doubled),
-  // read straight into the send buffer several blocks of 1460 bytes at a
-  // time, with a progress step for each block, the steps reaching the
-  // status bar at most at the display's pace; the end marker goes with the
-  // last of them.
+  // The text goes out as the file holds it, its dots already doubled after
+  // each LF, but with every line end made CR LF and a dot after a CR alone
+  // doubled too: a server that takes a lone CR for a line end would take
+  // CR, ".", CR, LF for the end of the message and the rest for commands.
+  // It is read several blocks of 1460 bytes at a time, with a progress
+  // step for each block, the steps reaching the status bar at most at the
+  // display's pace; the end marker goes with the last of them.
   const int64 kSendBlocks = 44;
-  std::unique_ptr<char[]> chunk(new char[kBlock * kSendBlocks + 5]);
-  size_t filled = 0;
-  char last[2] = {'\r', '\n'};
+  std::unique_ptr<char[]> chunk(new char[kBlock * kSendBlocks]);
+  std::string out;
+  out.reserve(2 * kBlock * kSendBlocks + 5);
+  WireLines lines(false);
   int64 blocks = size / kBlock;
   int32 rest = static_cast<int32>(size % kBlock);
   int64 count = blocks + (rest > 0 ? 1 : 0);
@@ -730,14 +738,7 @@ bool ParlecSMTP::data()
     ssize_t got = pread(fd, chunk.get(), wanted, offset);
     bool sent = got == static_cast<ssize_t>(wanted);
     if (sent) {
-      filled = wanted;
-      if (wanted >= 2) {
-        last[0] = chunk[wanted - 2];
-        last[1] = chunk[wanted - 1];
-      } else {
-        last[0] = last[1];
-        last[1] = chunk[0];
-      }
+      lines.Append(chunk.get(), wanted, &out);
       i += taken;
       steps += static_cast<int32>(taken);
       if (pace.Due()) {
@@ -745,8 +746,8 @@ bool ParlecSMTP::data()
         steps = 0;
       }
       if (i < count) {
-        sent = socket->SendData(chunk.get(), static_cast<int32>(filled)) >= 1;
-        filled = 0;
+        sent = socket->SendData(out.data(), static_cast<int32>(out.size())) >= 1;
+        out.clear();
       }
     }
     if (!sent) {
@@ -762,11 +763,9 @@ bool ParlecSMTP::data()
   reset_status_smtp(0);
   // The text ends with CR LF before the end marker; the line end is added
   // only when the text lacks it.
-  bool body = filled > 0;
-  const char* marker = (size == 0 || (last[0] == '\r' && last[1] == '\n')) ? ".\r\n" : "\r\n.\r\n";
-  memcpy(chunk.get() + filled, marker, strlen(marker));
-  filled += strlen(marker);
-  if (socket->SendData(chunk.get(), static_cast<int32>(filled)) < 1) {
+  bool body = !out.empty();
+  out += lines.Empty() || lines.AtLineStart() ? ".\r\n" : "\r\n.\r\n";
+  if (socket->SendData(out.data(), static_cast<int32>(out.size())) < 1) {
     SetError(body ? 9 : 20, qv_locale_string(2024, kSendFailed));
     return false;
   }

@@ -121,22 +121,66 @@ bool Written(ParlecMail* mail, int32 status)
          stored == String(bemail_status(status, false));
 }
 
-// Puts back the text and header length a message file had before a save
-// that could not write its new text whole (a full disk): the space its old
-// text took was freed for the new one. The header fields the save set stay;
-// the window still shows the message as it is to be saved.
-void Restore(ParlecMail* mail, const std::string& text, int32 header)
+// What a message file held before it was saved again: its text and every
+// attribute (the header fields, the header length and parse cache, the
+// status).
+struct FormerFile {
+  bool taken = false;
+  std::string text;
+  std::vector<BNode::Attribute> fields;
+};
+
+FormerFile Take(BFile* file)
 {
-  BFile* file = mail->get_bfile();
-  if (file == nullptr || file->SetSize(0) != B_OK)
+  FormerFile former;
+  if (file == nullptr)
+    return former;
+  former.text = parlec_read_whole(file);
+  former.taken = file->ReadAttrs(&former.fields) == B_OK;
+  return former;
+}
+
+// Puts back what a message file held before a save that failed (a full
+// disk): the space its old text took was freed for the new one, and the
+// save had already written its header fields. Run once the message object
+// of the save is gone, since it writes its cache as it goes. The folder's
+// summary record takes the file's fields again; the window still shows the
+// message as it is to be saved.
+void Restore(const entry_ref& ref, const FormerFile& former)
+{
+  BFile file(&ref, B_READ_WRITE);
+  if (file.InitCheck() != B_OK || file.SetSize(0) != B_OK)
     return;
-  if (!text.empty() && file->WriteAt(0, text.data(), text.size()) != (ssize_t)text.size())
+  if (!former.text.empty() &&
+      file.WriteAt(0, former.text.data(), former.text.size()) != (ssize_t)former.text.size())
     return;
-  if (header >= 0)
-    mail->set_header(header);
-  entry_ref ref = mail->GetRef();
-  if (liste_hierarchique != nullptr)
-    liste_hierarchique->update_cache_size(&ref, (int64)text.size());
+  auto put_back = [&] {
+    std::vector<BNode::Attribute> now;
+    if (file.ReadAttrs(&now) == B_OK)
+      for (const BNode::Attribute& field : now)
+        file.RemoveAttr(field.name.c_str());
+    for (const BNode::Attribute& field : former.fields)
+      file.WriteAttr(field.name.c_str(), field.type, 0, field.value.data(), field.value.size());
+  };
+  put_back();
+  if (liste_hierarchique == nullptr)
+    return;
+  entry_ref at = ref;
+  {
+    ParlecMail mail(&ref);
+    int32 status = 0;
+    int8 priority = 2;
+    uint32 when = 0;
+    if (mail.get_status(&status))
+      liste_hierarchique->update_cache_status(&at, status);
+    if (mail.get_priority(&priority))
+      liste_hierarchique->update_cache_priority(&at, priority);
+    if (mail.get_when(&when))
+      liste_hierarchique->update_cache_date(&at, when);
+  }
+  liste_hierarchique->update_cache_size(&at, (int64)former.text.size());
+  // Reading the fields back rewrote the file's parse cache.
+  put_back();
 }
 
 }  // namespace
@@ -164,13 +208,11 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
   }
   bool ok = mail != nullptr && mail->erreur() == B_OK;
   entry_ref saved;
-  // A message saved before keeps its text until the new one is whole.
-  std::string previous;
-  int32 previous_header = -1;
-  if (ok && !fresh && mail->get_bfile() != nullptr) {
-    previous = parlec_read_whole(mail->get_bfile());
-    mail->get_header(&previous_header);
-  }
+  // A message saved before keeps its text and fields until the new ones
+  // are whole.
+  FormerFile former;
+  if (ok && !fresh)
+    former = Take(mail->get_bfile());
   if (ok) {
     saved = mail->GetRef();
     // 2. Subject and file name.
@@ -343,8 +385,6 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
     // A text that did not all reach the file (a full disk) is a failed
     // save, however much of it did.
     const bool whole = mail->creer_MIME(mail->get_bfile(), false);
-    if (!whole && !fresh)
-      Restore(mail.get(), previous, previous_header);
     mail->MakeEmpty();
     mail->reset_parsing();
     ok = whole && Written(mail.get(), status);
@@ -356,6 +396,8 @@ bool ParlecWriter_Window::sauve_message(bool draft, bool notify, const char* nam
     mail.reset();
     if (fresh && saved.name != nullptr && saved.name[0] != 0)
       BEntry(&saved).Remove();
+    else if (!fresh && former.taken)
+      Restore(saved, former);
     (new QVAlert(qv_locale_string(2105, "The message could not be saved"), qv_locale_string(1, "OK"), nullptr,
                  nullptr, nullptr, this))
         ->Go();

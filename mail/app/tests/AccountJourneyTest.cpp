@@ -11,7 +11,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Directory.h"
 #include "MailJourney.h"
 #include "MailServers.h"
 #include "ParlecAccountWindow.h"
@@ -110,6 +112,27 @@ protected:
     return nullptr;
   }
 
+  // Starts dovecot's IMAP service for the user alice, whose INBOX holds
+  // `texts` and who has an empty Archive besides, with the folders named in
+  // `subscribed` subscribed.
+  ::testing::AssertionResult StartImap(DovecotServer& dovecot, const std::vector<std::string>& texts,
+                                       const std::vector<std::string>& subscribed)
+  {
+    dovecot.EnableImap();
+    dovecot.AddUser("alice", kJourneyPassword);
+    for (const std::string& text : texts)
+      dovecot.AddFlaggedMessage("alice", "", text, "");
+    dovecot.AddFolder("alice", "Archive");
+    if (!dovecot.Start())
+      return ::testing::AssertionFailure() << dovecot.Log();
+    std::vector<std::string> commands;
+    for (const std::string& folder : subscribed)
+      commands.push_back("s" + std::to_string(commands.size()) + " SUBSCRIBE " + folder);
+    if (!dovecot.Imap("alice", kJourneyPassword, commands))
+      return ::testing::AssertionFailure() << "the folders could not be subscribed";
+    return ::testing::AssertionSuccess();
+  }
+
   // An IMAP account "Work" on the dovecot made through the windows and
   // connected from its row's menu, until the tree shows the server's
   // INBOX and Archive.
@@ -142,6 +165,29 @@ protected:
     return RowWhere(mails, mails->view->liste_dossiers, [&](QVListItem* item) { return RowName(item) == name; });
   }
 
+  // The rows of a message list picked with the mouse: a click on the
+  // first, a Shift-click on the third (the range), a Ctrl-click on the
+  // fifth (one row more). The list's selection is then those four rows,
+  // on every kind of folder.
+  void PickRowsWithShiftAndCtrl(ParlecMailsWindow* mails, ParlecMultiList* messages)
+  {
+    Journey& user = *fJourney;
+    auto selected = [&] {
+      return user.Read(mails, [&] {
+        std::set<int32> rows;
+        for (int32 i = 0; i < messages->CountItems(); i++)
+          if (messages->IsItemSelected(i))
+            rows.insert(i);
+        return rows;
+      });
+    };
+    ASSERT_TRUE(ClickRow(mails, messages, 0));
+    ASSERT_TRUE(ClickRow(mails, messages, 2, B_PRIMARY_MOUSE_BUTTON, Journey::kShift));
+    EXPECT_EQ((std::set<int32>{0, 1, 2}), selected()) << "after the Shift-click";
+    ASSERT_TRUE(ClickRow(mails, messages, 4, B_PRIMARY_MOUSE_BUTTON, Journey::kCtrl));
+    EXPECT_EQ((std::set<int32>{0, 1, 2, 4}), selected()) << "after the Ctrl-click";
+  }
+
   static std::string RowName(QVListItem* row)
   {
     if (auto* server = dynamic_cast<ParlecStringItemIMAPServer*>(row))
@@ -166,15 +212,9 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   if (!DovecotServer::ImapAvailable())
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  dovecot.EnableImap();
-  dovecot.AddUser("alice", kJourneyPassword);
-  for (const char* subject : {"One", "Two", "Three"})
-    dovecot.AddFlaggedMessage("alice", "", Message(subject), "");
-  dovecot.AddFolder("alice", "Archive");
-  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
   // Only Archive is subscribed, as on a new account: INBOX, which the
   // server lists under LSUB only once subscribed, must show all the same.
-  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE Archive"}));
+  ASSERT_TRUE(StartImap(dovecot, {Message("One"), Message("Two"), Message("Three")}, {"Archive"}));
 
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();
@@ -290,20 +330,17 @@ TEST_F(AccountJourneyTest, IMAPMessagesCopiedToALocalFolderAreTheServersBytesUnd
   if (!DovecotServer::ImapAvailable())
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  dovecot.EnableImap();
-  dovecot.AddUser("alice", kJourneyPassword);
   // Texts of several sizes, one spanning many reads of the socket.
   const std::vector<std::pair<std::string, size_t>> sent = {
       {"Alpha", 0}, {"Bravo", 300000}, {"Charlie", 5000}, {"Delta", 100}};
+  std::vector<std::string> texts;
   for (const auto& [subject, extra] : sent) {
     std::string text = Message(subject);
     for (size_t line = 0; text.size() < extra; line++)
       text += "Line " + std::to_string(line) + " of " + subject + " ....................................\r\n";
-    dovecot.AddFlaggedMessage("alice", "", text, "");
+    texts.push_back(text);
   }
-  dovecot.AddFolder("alice", "Archive");
-  ASSERT_TRUE(dovecot.Start()) << dovecot.Log();
-  ASSERT_TRUE(dovecot.Imap("alice", kJourneyPassword, {"a SUBSCRIBE INBOX", "b SUBSCRIBE Archive"}));
+  ASSERT_TRUE(StartImap(dovecot, texts, {"INBOX", "Archive"}));
 
   Journey& user = *fJourney;
   ParlecMailsWindow* mails = MainWindow();
@@ -361,4 +398,96 @@ TEST_F(AccountJourneyTest, IMAPMessagesCopiedToALocalFolderAreTheServersBytesUnd
   for (const std::string& subject : chosen)
     EXPECT_EQ(on_server[subject], mail_servers::ReadFile(in + "/" + subject)) << subject;
   EXPECT_EQ(4u, MaildirSubjects(maildir).size());
+}
+
+namespace {
+
+// Five messages in a folder of the user's own before the program starts.
+class LocalSelectionJourneyTest : public AccountJourneyTest {
+protected:
+  void PrepareRoot() override
+  {
+    const std::string work = Real("/boot/home/mail/Work");
+    fs::create_directories(work);
+    for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
+      std::ofstream(work + "/" + subject) << Message(subject);
+  }
+};
+
+}  // namespace
+
+// Shift-click and Ctrl-click in the message list of a local folder.
+TEST_F(LocalSelectionJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARow)
+{
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "Work")));
+  ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() == 5; }, "Work's five messages"));
+  PickRowsWithShiftAndCtrl(mails, messages);
+}
+
+// The same in the message list of an IMAP folder.
+TEST_F(AccountJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARowInAnIMAPFolder)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  DovecotServer dovecot;
+  std::vector<std::string> texts;
+  for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
+    texts.push_back(Message(subject));
+  ASSERT_TRUE(StartImap(dovecot, texts, {"INBOX", "Archive"}));
+
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ConnectIMAPAccount(mails, dovecot);
+  if (HasFatalFailure())
+    return;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "INBOX")));
+  ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() == 5; }, "INBOX's five messages"));
+  PickRowsWithShiftAndCtrl(mails, messages);
+}
+
+namespace {
+
+// What a kill in the middle of Mail ▸ Copy from an IMAP folder leaves: the
+// hidden file of the message whose text was arriving, marked unfinished,
+// in "in" and in a folder below another; beside them a message of the
+// user's and a hidden file of another name.
+class LeftCopiesJourneyTest : public AccountJourneyTest {
+protected:
+  void PrepareRoot() override
+  {
+    for (const char* folder : {"/boot/home/mail/in", "/boot/home/mail/Work/Old"}) {
+      fs::create_directories(Real(folder));
+      BDirectory directory(folder);
+      ParlecMail cut(directory, ".copying-00c0ffee12345678");
+      const std::string text = Message("Cut");
+      cut.set_content(text.substr(0, text.size() / 2).c_str(), 0, 0);
+      cut.set_status(10);
+    }
+    std::ofstream(Real("/boot/home/mail/in/Kept")) << Message("Kept");
+    std::ofstream(Real("/boot/home/mail/Work/Old/.copying-notes")) << "the user's own";
+  }
+};
+
+}  // namespace
+
+// The next start removes the unfinished copies, and "in" lists only the
+// user's message (before, the cut copy was listed beside it); what is not
+// an unfinished copy stays.
+TEST_F(LeftCopiesJourneyTest, TheNextStartRemovesTheCopiesAKillCutOff)
+{
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  EXPECT_FALSE(fs::exists(Real("/boot/home/mail/in/.copying-00c0ffee12345678")));
+  EXPECT_FALSE(fs::exists(Real("/boot/home/mail/Work/Old/.copying-00c0ffee12345678")));
+  EXPECT_TRUE(fs::exists(Real("/boot/home/mail/in/Kept")));
+  EXPECT_TRUE(fs::exists(Real("/boot/home/mail/Work/Old/.copying-notes")));
+  ParlecMultiList* messages = mails->view->liste_archives;
+  ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "in")));
+  // The folder's rows come in one batch.
+  ASSERT_TRUE(fJourney->WaitFor([&] { return messages->CountItems() >= 1; }, "in's message"));
+  EXPECT_EQ(1, fJourney->Read(mails, [&] { return messages->CountItems(); }));
 }

@@ -292,15 +292,17 @@ protected:
     return ::testing::AssertionFailure() << "row " << index << " never came into sight";
   }
 
+  // A click on a row brought into sight, with the modifier keys `held`
+  // down (Journey::kShift, kCtrl).
   ::testing::AssertionResult ClickRow(BWindow* window, QVListView* list, int32 index,
-                                      uint32 button = B_PRIMARY_MOUSE_BUTTON)
+                                      uint32 button = B_PRIMARY_MOUSE_BUTTON, uint32 held = 0)
   {
     if (index < 0)
       return ::testing::AssertionFailure() << "no such row";
     ::testing::AssertionResult shown = ShowRow(window, list, index);
     if (!shown)
       return shown;
-    return fJourney->Click(list->Container(), RowPoint(window, list, index), 0, button);
+    return fJourney->Click(list->Container(), RowPoint(window, list, index), held, button);
   }
 
   // A screen point of a point of a view.

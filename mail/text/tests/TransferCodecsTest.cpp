@@ -7,6 +7,7 @@
 #include "CString.h"
 #include "DataIO.h"
 #include "MailTestFiles.h"
+#include "binexstring.h"
 #include "encode_decode.h"
 
 namespace {
@@ -77,27 +78,40 @@ TEST_F(TransferCodecsTest, Base64FileLines)
   EXPECT_EQ("\n", Text(empty));
 
   BMallocIO missing;
-  parlec_encode_base64(&missing, Path("missing").c_str(), "missing", true);
+  EXPECT_FALSE(parlec_encode_base64(&missing, Path("missing").c_str(), "missing", true));
   EXPECT_EQ(0u, missing.BufferLength());
 }
 
 // An enclosure that cannot be read (here a folder, which opens but whose
-// reads fail) gives no text, and base64 prints nothing on the terminal;
-// uuencode keeps its one line on standard error.
-TEST_F(TransferCodecsTest, AnUnreadableEnclosurePrintsOnlyUuencodesLine)
+// reads fail, or a file that is missing) is told to the caller by every
+// encoder, so that no message goes out with a short attachment; base64
+// prints nothing on the terminal, uuencode keeps its one line on standard
+// error.
+TEST_F(TransferCodecsTest, AnUnreadableEnclosureIsToldToTheCaller)
 {
   std::string folder = Path("folder");
   ASSERT_TRUE(std::filesystem::create_directory(Real(folder)));
   BMallocIO base64;
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  parlec_encode_base64(&base64, folder.c_str(), "folder", true);
+  EXPECT_FALSE(parlec_encode_base64(&base64, folder.c_str(), "folder", true));
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
   BMallocIO uu;
   testing::internal::CaptureStderr();
-  parlec_uuencode(&uu, folder.c_str(), "folder", false);
+  EXPECT_FALSE(parlec_uuencode(&uu, folder.c_str(), "folder", false));
   EXPECT_EQ("uuencode : read error\n", testing::internal::GetCapturedStderr());
+  BMallocIO binhex;
+  EXPECT_FALSE(parlec_encode_binhex(&binhex, folder.c_str(), "folder"));
+  BMallocIO missing;
+  EXPECT_FALSE(parlec_uuencode(&missing, Path("missing").c_str(), "missing", true));
+  EXPECT_FALSE(parlec_encode_binhex(&missing, Path("missing").c_str(), "missing"));
+  EXPECT_EQ(0u, missing.BufferLength());
+  // A file read whole is told so.
+  BMallocIO fine;
+  EXPECT_TRUE(parlec_encode_base64(&fine, Write("fine", "Fine").c_str(), "fine", true));
+  EXPECT_TRUE(parlec_uuencode(&fine, Write("fine", "Fine").c_str(), "fine", true));
+  EXPECT_TRUE(parlec_encode_binhex(&fine, Write("fine", "Fine").c_str(), "fine"));
 }
 
 TEST_F(TransferCodecsTest, Base64FileRoundTrip)

@@ -267,6 +267,51 @@ TEST_F(NNTPTest, OverviewRangesAndMissingRanges)
   EXPECT_EQ(200, header.bytes_count);
 }
 
+// The overview of one article is read to its terminating line, also when
+// the server gives more than the line asked for, so that the next
+// command's answer is its own.
+TEST_F(NNTPTest, AnOverviewOfOneArticleIsReadToItsEnd)
+{
+  ScriptedServer server([](ScriptedConnection& connection) {
+    PlayNntp(connection, "200 ok\r\n",
+             {{"HELP", kNntpHelp},
+              {"XOVER 2",
+               "224 overview\r\n2\ttwo\tb@x\tdate\t<2@x>\t\t200\t7\r\n"
+               "3\tthree\tc@x\tdate\t<3@x>\t\t300\t9\r\n.\r\n"},
+              {"STAT 105", "223 105 <a@example.org>\r\n"}});
+  });
+  auto session = Connect(server);
+  ParlecMailHeader header;
+  EXPECT_TRUE(session->xover(2, &header));
+  EXPECT_EQ(200, header.bytes_count);
+  int32 number = 0;
+  String id;
+  EXPECT_TRUE(session->stat(&number, &id, 105));
+  EXPECT_EQ(105, number);
+  EXPECT_STREQ("<a@example.org>", id.Text());
+}
+
+// HEAD gives the header's lines with a doubled leading dot undone, and
+// fails when the server refuses; the session goes on after either.
+TEST_F(NNTPTest, HeadUndoublesDotsAndFailsWhenRefused)
+{
+  ScriptedServer server([](ScriptedConnection& connection) {
+    PlayNntp(connection, "200 ok\r\n",
+             {{"HELP", kNntpHelp},
+              {"HEAD <a@x>", "221 1 <a@x> head\r\nSubject: a\r\n..X-Dot: y\r\nFrom: b@x\r\n.\r\n"},
+              {"HEAD <gone@x>", "430 no such article\r\n"},
+              {"HEAD 7", "221 7 <c@x> head\r\nSubject: c\r\n.\r\n"}});
+  });
+  auto session = Connect(server);
+  String text = "unset";
+  EXPECT_TRUE(session->head(&text, "<a@x>"));
+  EXPECT_STREQ("Subject: a\r\n.X-Dot: y\r\nFrom: b@x\r\n", text.Text());
+  EXPECT_FALSE(session->head(&text, "<gone@x>"));
+  EXPECT_STREQ("", text.Text());
+  EXPECT_TRUE(session->head(&text, 7));
+  EXPECT_STREQ("Subject: c\r\n", text.Text());
+}
+
 TEST_F(NNTPTest, ArticlesAreDotUnstuffedWithCrLfAndShowProgress)
 {
   std::string big;

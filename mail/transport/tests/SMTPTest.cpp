@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "File.h"
 #include "MailServers.h"
+#include "NodeInfo.h"
 #include "ParlecSMTP.h"
 #include "ParlecSMTPDestList.h"
 #include "ParlecStatusLooper.h"
@@ -121,6 +123,8 @@ protected:
 
   std::unique_ptr<SmtpServer> fServer;
   StatusRecorder* fStatus = nullptr;
+  // What a scripted server got between DATA and the end marker.
+  std::string fData;
 };
 
 }  // namespace
@@ -274,9 +278,12 @@ TEST_F(SMTPTest, ARefusedMessageStaysWaitingAndTheOthersGo)
 namespace {
 
 // Plays an SMTP server whose greeting and replies come from the test;
-// commands without a reply of their own get "250 OK".
+// commands without a reply of their own get "250 OK". `data`, when given,
+// receives the lines of the message's text up to the end marker, each with
+// its CR LF, as they came.
 void PlaySmtp(ScriptedConnection& connection, const std::string& greeting,
-              const std::vector<std::pair<std::string, std::string>>& replies)
+              const std::vector<std::pair<std::string, std::string>>& replies,
+              std::string* data = nullptr)
 {
   if (!connection.Send(greeting))
     return;
@@ -287,6 +294,8 @@ void PlaySmtp(ScriptedConnection& connection, const std::string& greeting,
       if (line == ".") {
         inData = false;
         connection.Send("250 Accepted\r\n");
+      } else if (data != nullptr) {
+        *data += line + "\r\n";
       }
       continue;
     }
@@ -339,6 +348,57 @@ TEST_F(SMTPTest, ScriptedRepliesEndTheirStepsAsTheirCodesSay)
     EXPECT_EQ(c.sent ? 4 : 3, Status(ref));
   }
   EXPECT_EQ(0, TempFilesLeft());
+}
+
+// A CR alone is a line end to some servers, so a dot after one begins a
+// line: it is doubled, as the other lines' dots are, or CR, ".", CR, LF
+// would end the message there and send the rest of it as commands. A
+// forwarded message goes into its part as it is, such a CR included.
+TEST_F(SMTPTest, ADotAfterACrAloneIsDoubled)
+{
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    PlaySmtp(connection, "220 hi\r\n", {{"DATA", "354 go\r\n"}}, &fData);
+  });
+  AddAccount("bare", 0, server.Port())->SMTP_esmtp = 1;
+  entry_ref ref = Outgoing("s-bare", "bare", "i@example.net", "See below.\n");
+  const std::string forwarded = std::string(kIn) + "/forwarded";
+  {
+    BFile file(forwarded.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    const std::string text = "Subject: f\r\n\r\na\r.\r\nRSET\r\n.b\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), file.WriteAt(0, text.data(), text.size()));
+    ASSERT_EQ(B_OK, BNodeInfo(&file).SetType("message/rfc822"));
+    ParlecMail mail(&ref);
+    mail.set_enclosures(forwarded.c_str(), false);
+  }
+  EXPECT_TRUE(SendLater("bare", {ref}));
+  // The forwarded part whole, its dots doubled.
+  EXPECT_NE(std::string::npos, fData.find("\r\nSubject: f\r\n\r\na\r\n..\r\nRSET\r\n..b\r\n"))
+      << fData;
+  EXPECT_EQ(4, Status(ref));
+}
+
+// An enclosure whose file cannot be read (here a folder, which opens but
+// whose reads fail) would go out short: the message is not sent, stays
+// waiting, and the error names the enclosure.
+TEST_F(SMTPTest, AMessageWhoseEnclosureCannotBeReadIsNotSent)
+{
+  StartServer();
+  AddAccount("encl", 0, fServer->Port())->SMTP_esmtp = 1;
+  const std::string folder = std::string(kIn) + "/report.pdf";
+  ASSERT_TRUE(std::filesystem::create_directory(Real(folder)));
+  entry_ref ref = Outgoing("m-encl", "encl", "g@example.net", "Here it is.\n");
+  {
+    ParlecMail mail(&ref);
+    mail.set_enclosures(folder.c_str(), false);
+    mail.set_nb_enclosures(1);
+  }
+  int32 error = 0;
+  std::string text;
+  EXPECT_FALSE(SendLater("encl", {ref}, &error, &text));
+  EXPECT_EQ(9, error);
+  EXPECT_NE(std::string::npos, text.find("report.pdf")) << text;
+  EXPECT_EQ(3, Status(ref));
+  EXPECT_TRUE(fServer->Messages().empty());
 }
 
 TEST_F(SMTPTest, AnAuthRefusedGoesOnUnauthenticatedWithALogLine)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 
 #include "AlertScript.h"
 #include "FileSizeLimit.h"
+#include "Node.h"
 #include "ParlecAccounts.h"
 #include "ParlecCharsets.h"
 #include "ParlecDataCache.h"
@@ -348,15 +350,29 @@ TEST_F(WriterSaveTest, AFailedSaveIsReportedAndKeepsTheWindowAsItWas)
   Locked(window, [&] { EXPECT_TRUE(window->sauve_message(false, false, nullptr, nullptr, nullptr)); });
   EXPECT_EQ(std::vector<std::string>{"Lost"}, Files(kOut));
 
-  // Opened again from its file and saved with a longer text that does not
-  // fit: the file keeps the text it had, and reads as before.
+  // Opened again from its file and saved with another subject and
+  // recipient and a longer text that does not fit: the file keeps the text
+  // and the fields it had, and reads as before.
   const std::string path = std::string(kOut) + "/Lost";
   const std::string before = ReadReal(path);
+  auto fields = [&] {
+    std::vector<BNode::Attribute> read;
+    EXPECT_EQ(B_OK, BNode(path.c_str()).ReadAttrs(&read));
+    std::map<std::string, std::pair<type_code, std::string>> named;
+    for (BNode::Attribute& field : read)
+      named[field.name] = {field.type, field.value};
+    return named;
+  };
   ParlecWriter_Window* again = Filled(new ParlecWriter_Window(0, Ref(path), false));
+  // As the file is once the window has read it (its parse cache written).
+  const auto fields_before = fields();
+  ASSERT_EQ(1u, fields_before.count("MAIL:subject"));
   AlertScript alerts;
   alerts.Expect("The message could not be saved", 0);
   Locked(again, [&] {
     ASSERT_EQ(PARLEC_ORIGIN_FILE, again->origin);
+    again->subject_field->SetText("Found", false);
+    again->to_field->SetText("carol@example.net", true);
     SetBody(again, (body + body + body).c_str());
     again->modified = true;
     bool saved = true;
@@ -370,6 +386,7 @@ TEST_F(WriterSaveTest, AFailedSaveIsReportedAndKeepsTheWindowAsItWas)
   Close(again);
   EXPECT_EQ(1u, alerts.Shown().size());
   EXPECT_EQ(before, ReadReal(path));
+  EXPECT_EQ(fields_before, fields());
   Opened opened(path);
   opened.mail.re_parse(true);
   String text;
