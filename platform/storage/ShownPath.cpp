@@ -17,6 +17,37 @@ std::string ShownPath(const std::string& virtualPath)
   return real;
 }
 
+std::string PathFromShown(const std::string& shownPath)
+{
+  std::string real;
+  if (shownPath == "~" || shownPath.compare(0, 2, "~/") == 0)
+    real = PathMapping::HomeFolder() + shownPath.substr(1);
+  else if (!shownPath.empty() && shownPath[0] == '/' && shownPath != "/boot" &&
+           shownPath.compare(0, 6, "/boot/") != 0)
+    real = shownPath;
+  else
+    return shownPath;
+  std::string path;
+  if (!PathMapping::ToVirtual(real, &path)) return shownPath;
+  // A folder given with its closing slash keeps it.
+  if (path.size() > 1 && real.back() == '/') path += '/';
+  return path;
+}
+
+std::vector<std::string> ShownFolders(const std::string& virtualFolder)
+{
+  std::vector<std::string> folders;
+  std::string real = PathMapping::ToReal(virtualFolder);
+  while (!real.empty()) {
+    std::string path;
+    folders.push_back(PathMapping::ToVirtual(real, &path) ? path : real);
+    if (real == "/") break;
+    const size_t slash = real.rfind('/');
+    real = slash == 0 || slash == std::string::npos ? "/" : real.substr(0, slash);
+  }
+  return folders;
+}
+
 bool ReallyInFolder(const std::string& virtualFolder, const std::string& name)
 {
   const std::string folder = PathMapping::ToReal(virtualFolder);
