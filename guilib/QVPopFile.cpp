@@ -106,11 +106,7 @@ void QVPopFile::SetText(const char* text, bool redraw)
 
 void QVPopFile::ShowPath(const char* path, bool redraw)
 {
-  // A text that is no absolute path (a name being typed) shows as it is.
-  if (path == nullptr || path[0] != '/')
-    fString->SetText(path, redraw);
-  else
-    fString->SetText(ShownPath(path).c_str(), redraw);
+  fString->SetText(path != nullptr ? ShownPath(path).c_str() : nullptr, redraw);
 }
 
 void QVPopFile::SetPath(BPath* path, bool redraw)

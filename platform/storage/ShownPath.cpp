@@ -5,6 +5,9 @@
 
 std::string ShownPath(const std::string& virtualPath)
 {
+  // A name being typed, or a path relative to a folder only the caller
+  // knows, shows as it is.
+  if (virtualPath.empty() || virtualPath[0] != '/') return virtualPath;
   std::string real = PathMapping::ToReal(virtualPath);
   const bool folder = real.size() > 1 && virtualPath.size() > 1 && virtualPath.back() == '/';
   const std::string home = PathMapping::HomeFolder();

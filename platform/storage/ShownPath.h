@@ -1,7 +1,8 @@
 // A path as the user knows it on the disk, for the texts a program shows:
 // the real path behind a path of the platform's name space, with the home
 // folder written "~" ("/boot/home/work" shows as "~/work", the settings
-// folder as "~/.config/vandoral", "/usr" as itself).
+// folder as "~/.config/vandoral", "/usr" as itself). A text that is no
+// absolute path comes back as it is.
 #ifndef PLATFORM_SHOWN_PATH_H
 #define PLATFORM_SHOWN_PATH_H
 

@@ -245,6 +245,8 @@ TEST_F(PathMappingTest, ShownPathsAreRealWithTheHomeAsATilde) {
       {"/boot/home/config/settings", config + "/settings"},
       {"/usr/share", "/usr/share"},
       {"/", "/"},
+      {"", ""},
+      {"pics/cut.gif", "pics/cut.gif"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
 
