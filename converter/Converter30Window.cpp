@@ -22,6 +22,7 @@
 #include "QVProgressBar.h"
 #include "QVSeparator.h"
 #include "QVStatusText.h"
+#include "ShownPath.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ int32 thread_conversion_mail(void*)
   acquire_sem(semaphore);
   show_status(status_texte, "Setting mail directories...");
   if (folder.InitCheck() != B_OK && !OpenOrCreate(kMailFolder, "mail", &folder)) {
-    fprintf(stderr, "Parlec30_Converter: the mail folder /boot/home/mail cannot be made\n");
+    fprintf(stderr, "Parlec30_Converter: the mail folder %s cannot be made\n",
+            ShownPath(kMailFolder).c_str());
     release_sem(semaphore);
     PostFinished();
     return 0;
@@ -116,7 +118,8 @@ int32 thread_conversion_adresses(void*)
   acquire_sem(semaphore);
   show_status(status_texte, "Setting directories...");
   if (folder.InitCheck() != B_OK && !OpenOrCreate(kPeopleFolder, "people", &folder)) {
-    fprintf(stderr, "Parlec30_Converter: the people folder /boot/home/people cannot be made\n");
+    fprintf(stderr, "Parlec30_Converter: the people folder %s cannot be made\n",
+            ShownPath(kPeopleFolder).c_str());
     release_sem(semaphore);
     PostFinished();
     return 0;

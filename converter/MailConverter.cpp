@@ -15,6 +15,7 @@
 #include "Message.h"
 #include "OS.h"
 #include "Path.h"
+#include "ShownPath.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -290,7 +291,7 @@ namespace {
 void ReportKept(const BEntry& entry, const char* name, const std::vector<std::string>& unread)
 {
   BPath path;
-  std::string where = entry.GetPath(&path) == B_OK && path.Path() != nullptr ? path.Path() : name;
+  std::string where = entry.GetPath(&path) == B_OK && path.Path() != nullptr ? ShownPath(path.Path()) : name;
   std::string names;
   for (const std::string& attribute : unread)
     names += (names.empty() ? "\"" : ", \"") + attribute + "\"";

@@ -12,6 +12,7 @@
 #include "QVString.h"
 #include "QVSymbol.h"
 #include "Screen.h"
+#include "ShownPath.h"
 #include "Window.h"
 
 namespace {
@@ -92,12 +93,20 @@ const char* QVPopFile::GadgetType()
 
 const char* QVPopFile::Text() const
 {
-  return fString->Text();
+  const char* shown = fString->Text();
+  if (shown == nullptr) return nullptr;
+  fText = PathFromShown(shown);
+  return fText.c_str();
 }
 
 void QVPopFile::SetText(const char* text, bool redraw)
 {
-  fString->SetText(text, redraw);
+  ShowPath(text, redraw);
+}
+
+void QVPopFile::ShowPath(const char* path, bool redraw)
+{
+  fString->SetText(path != nullptr ? ShownPath(path).c_str() : nullptr, redraw);
 }
 
 void QVPopFile::SetPath(BPath* path, bool redraw)
@@ -105,7 +114,7 @@ void QVPopFile::SetPath(BPath* path, bool redraw)
   if (path == nullptr) return;
   fPath = *path;
   fEntry.SetTo(path->Path(), false);
-  fString->SetText(path->Path(), redraw);
+  ShowPath(path->Path(), redraw);
 }
 
 void QVPopFile::SetEntry(BEntry* entry, bool redraw)
@@ -115,7 +124,7 @@ void QVPopFile::SetEntry(BEntry* entry, bool redraw)
   BPath path;
   if (entry->GetPath(&path) != B_OK) return;
   fPath = path;
-  fString->SetText(path.Path(), redraw);
+  ShowPath(path.Path(), redraw);
 }
 
 QVFilePanel* QVPopFile::FilePanel()
@@ -151,7 +160,7 @@ void QVPopFile::PointPanel()
 
 void QVPopFile::Accept()
 {
-  fString->SetText(fPath.Path(), true);
+  ShowPath(fPath.Path(), true);
   PointPanel();
   Invoke(nullptr);
 }
@@ -194,7 +203,7 @@ bool QVPopFile::MessageDropped(BMessage* message, QVPoint<int32> point)
     BEntry entry(&ref, false);
     BPath path;
     if (entry.InitCheck() == B_OK && entry.GetPath(&path) == B_OK) {
-      fString->SetText(path.Path(), true);
+      ShowPath(path.Path(), true);
       return true;
     }
   }
@@ -218,7 +227,7 @@ void QVPopFile::DS_EventReceived(uint32 touched)
 {
   if (touched & DS_STRING_DATA) {
     char text[kMaxBoundText + 1];
-    if (DS_StringData(text, kMaxBoundText) == 0) fString->SetText(text, true);
+    if (DS_StringData(text, kMaxBoundText) == 0) ShowPath(text, true);
   }
   if (touched & DS_RAW_DATA) {
     const int32 size = DS_RAWDataSize();
@@ -227,7 +236,7 @@ void QVPopFile::DS_EventReceived(uint32 touched)
       entry_ref ref;
       if (DS_RAWData(&raw[0], size) == 0 && UnflattenRef(raw.data(), raw.size(), &ref) &&
           fEntry.SetTo(&ref, false) == B_OK && fEntry.GetPath(&fPath) == B_OK)
-        fString->SetText(fPath.Path(), true);
+        ShowPath(fPath.Path(), true);
     }
   }
 }

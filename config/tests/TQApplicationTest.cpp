@@ -42,6 +42,7 @@
 #include "QVListView.h"
 #include "QVPreferences.h"
 #include "QVPopFile.h"
+#include "QVString.h"
 #include "QVSymbol.h"
 #include "QVPopFont.h"
 #include "QVSpinBox.h"
@@ -216,6 +217,7 @@ TEST_F(StartFromFileTest, FillsEditorsAndListsLanguages)
 	EXPECT_EQ(4, _colors[QV_PEN_SHINE]->Color().A());
 	EXPECT_EQ(500000.0f, _bubbletime->Value());
 	EXPECT_STREQ("/boot/home/low.tga", _backgrounds[0]->Text());
+	EXPECT_STREQ("~/low.tga", _backgrounds[0]->TextEntry()->Text());
 	EXPECT_EQ("DejaVu Sans Mono Bold 12", QVPopFont::Description(*_fonts[QV_FONT_FIXED]->Value()));
 	EXPECT_EQ(QVPopFont::Description(*be_plain_font),
 		QVPopFont::Description(*_fonts[QV_FONT_NORMAL]->Value()));
@@ -704,6 +706,37 @@ TEST_F(UserFoldersTest, TheBackgroundPictureComesFromTheHomeFolder)
 		<< written.str();
 	EXPECT_FALSE(std::filesystem::exists(fBase + "/home/config"));
 	EXPECT_EQ(script.Shown(), std::vector<std::string>{"open /boot/home"});
+	// The field shows the picture where it is on the disk.
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_STREQ("~/Pictures/sky.png", _backgrounds[QV_PEN_BG_LOW]->TextEntry()->Text());
+	Window()->Unlock();
+}
+
+// The settings file's picture lines load whether they name the picture by
+// the programs' name space ("/boot/home/…", as written before) or by its
+// real path; either way the field shows it as "~/…" and Apply writes the
+// line as it always has.
+TEST_F(UserFoldersTest, AStoredPictureShowsAsTheUserKnowsItEitherWay)
+{
+	const std::string settings = fBase + "/config/vandoral/settings/Tessaline_settings";
+	std::filesystem::create_directories(fBase + "/config/vandoral/settings");
+	for (const std::string& stored : {std::string("/boot/home/Pictures/sky.png"),
+			 fBase + "/home/Pictures/sky.png"}) {
+		SCOPED_TRACE(stored);
+		std::ofstream(settings) << "QV_PEN_BG_LOW_BMP = " << stored << "\n";
+		Command(kRevertMessage);
+		ASSERT_TRUE(Window()->Lock());
+		EXPECT_STREQ("~/Pictures/sky.png", _backgrounds[QV_PEN_BG_LOW]->TextEntry()->Text());
+		EXPECT_STREQ("/boot/home/Pictures/sky.png", _backgrounds[QV_PEN_BG_LOW]->Text());
+		Window()->Unlock();
+		Command(kApplyMessage);
+		std::ifstream in(settings);
+		std::stringstream written;
+		written << in.rdbuf();
+		EXPECT_NE(std::string::npos,
+			written.str().find("QV_PEN_BG_LOW_BMP = /boot/home/Pictures/sky.png\n"))
+			<< written.str();
+	}
 }
 
 // The same user's background picture chosen as a person chooses it: the
@@ -777,8 +810,13 @@ TEST_F(PanelPathJourneyTest, TheFilePanelShowsTheRealHomeFolderAndOnlyWhatIsInIt
 			labels.push_back(menu->ItemAt(i)->Label());
 		return labels;
 	});
-	ASSERT_FALSE(offered.empty());
-	EXPECT_EQ("~", offered.front());
+	// Only the folders that hold the home folder on the disk, not the
+	// suite's own tree that the name space places above it.
+	std::vector<std::string> above = {"~"};
+	for (std::string folder = fBase; folder.size() > 1; folder = folder.substr(0, folder.rfind('/')))
+		above.push_back(folder);
+	above.push_back("/");
+	EXPECT_EQ(above, offered);
 	for (const std::string& label : offered) {
 		EXPECT_NE(0u, label.rfind("/boot", 0)) << label;
 		EXPECT_EQ(std::string::npos, label.find("/boot/home")) << label;

@@ -30,6 +30,7 @@
 #include "QVRasterIO.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "ShownPath.h"
 #include "TypeConstants.h"
 #include "private/EventFrame.h"
 
@@ -266,7 +267,7 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 			damaged.push_back(file);
 
 		if (animation == nullptr && raster == nullptr) {
-			const std::string text = "\"" + file + "\" cannot be loaded. "
+			const std::string text = "\"" + ShownPath(file) + "\" cannot be loaded. "
 				+ (picture.Damaged() ? "The file is damaged or incomplete."
 					: "Unknown file format.");
 			// Shown without the tree lock: a modal alert held over it froze
@@ -327,7 +328,7 @@ QVEventManager::RefDropped(BMessage* message, QVPoint<double> point)
 			: "These pictures are damaged or incomplete: only what could be "
 				"read of them was added.\n";
 		for (const std::string& file : damaged)
-			text += "\n" + file;
+			text += "\n" + ShownPath(file);
 		// Shown without the tree lock, as above.
 		fRoot->UnlockHirarchy();
 		QVAlert* alert = new QVAlert(text.c_str(), "OK", nullptr, nullptr,

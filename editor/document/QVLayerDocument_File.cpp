@@ -26,6 +26,7 @@
 #include "QVToolState.h"
 #include "QVUserLayer.h"
 #include "QVViewerLayer.h"
+#include "ShownPath.h"
 #include "String.h"
 
 namespace {
@@ -247,7 +248,7 @@ QVLayerDocument::Load(const char* path, const char* name, bool showErrors,
 		// so.
 		if (imageFailure.Length() > 0) {
 			BString text(imageFailure);
-			text << "File: " << path;
+			text << "File: " << ShownPath(path).c_str();
 			if (error != nullptr)
 				*error = text;
 			if (showErrors)
@@ -260,7 +261,7 @@ QVLayerDocument::Load(const char* path, const char* name, bool showErrors,
 	text << failure;
 	if (imageFailure.Length() > 0)
 		text << "\n" << imageFailure;
-	text << "\nFile: " << path;
+	text << "\nFile: " << ShownPath(path).c_str();
 	if (error != nullptr)
 		*error = text;
 	if (showErrors)
@@ -413,7 +414,7 @@ QVLayerDocument::SaveInto(const char* path, bool showErrors, BString* error)
 		text << "Error while saving document!\nError: " << failure;
 		if (file.Error() != 0)
 			text << ": " << strerror(file.Error());
-		text << "\nFile: " << path << "\n";
+		text << "\nFile: " << ShownPath(path).c_str() << "\n";
 		if (error != nullptr)
 			*error = text;
 		if (showErrors)

@@ -16,6 +16,7 @@
 #include "Path.h"
 #include "QVGenericFilter.h"
 #include "QVSplashScreen.h"
+#include "ShownPath.h"
 #include "image.h"
 
 QVFilterManager* qv_filter_manager = nullptr;
@@ -31,13 +32,15 @@ namespace {
 typedef QVGenericFilter* (*instantiate_filter_func)();
 
 // The add-on refusals keep their lines on standard output; the loader's
-// reason goes to standard error.
+// reason goes to standard error. Both name the add-on where it is on the
+// disk.
 void
 refuse(const char* line, const char* path, const char* reason)
 {
-	printf(line, path);
+	const std::string shown = ShownPath(path);
+	printf(line, shown.c_str());
 	fflush(stdout);
-	fprintf(stderr, "%s: %s\n", path, reason);
+	fprintf(stderr, "%s: %s\n", shown.c_str(), reason);
 }
 
 // The program's folder "add-ons", when it is a real folder (links are not

@@ -19,6 +19,7 @@
 #include "FontFolders.h"
 #include "PathMapping.h"
 #include "QVAlert.h"
+#include "ShownPath.h"
 #include "UTFChar.h"
 
 FT_Library qv_tt_engine = nullptr;
@@ -220,8 +221,8 @@ QVFontDataFreetype::QVFontDataFreetype(const char* descriptor)
 		}
 		char text[2400];
 		std::snprintf(text, sizeof(text),
-			"No <%s> on your computer !\nReplaced by <%s>.", fName,
-			defaultFont.c_str());
+			"No <%s> on your computer !\nReplaced by <%s>.",
+			ShownPath(fName).c_str(), ShownPath(defaultFont).c_str());
 		(new QVAlert(text, "OK", nullptr, nullptr, nullptr, nullptr))->Go();
 		// The default lives in the system font folder, which the platform
 		// fills; a fresh root may not have it yet.

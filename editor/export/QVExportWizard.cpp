@@ -29,6 +29,7 @@
 #include "QVSeparator.h"
 #include "QVStatusText.h"
 #include "QVTitleGroup.h"
+#include "ShownPath.h"
 
 namespace {
 
@@ -866,7 +867,7 @@ QVExportWizard::_ExportDone(bool written)
 		SetProgress(-1, "Export cancelled.");
 	} else if (!written) {
 		// Neither the page nor the parameters follow a failed write.
-		SetProgress(-1, ("The image could not be written to " + fRunningPath
+		SetProgress(-1, ("The image could not be written to " + ShownPath(fRunningPath)
 			+ ".").c_str());
 	} else {
 		if (fRunningHtml)
@@ -874,7 +875,7 @@ QVExportWizard::_ExportDone(bool written)
 		*io->DefaultParams() = *fRunningParams;
 		fDocument->SetExportMessage(io->MenuName(), fRunningParams);
 		io->ShowExportFinished();
-		SetProgress(-1, ("Exported to " + fRunningPath + ".").c_str());
+		SetProgress(-1, ("Exported to " + ShownPath(fRunningPath) + ".").c_str());
 	}
 	setState(false);
 }

@@ -19,6 +19,7 @@
 #include "QVProgressBar.h"
 #include "QVRasterIOView.h"
 #include "QVStatusText.h"
+#include "ShownPath.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ QVRasterIOWin::_ExportDone(bool written)
 		// A failed write is shown; the window stays open for another try,
 		// and neither the page nor the parameters are written.
 		std::string text = "The image could not be written to "
-			+ fExportPath + ".";
+			+ ShownPath(fExportPath) + ".";
 		HideProgress();
 		SetProgress(-1, text.c_str());
 		fView->RestoreEnabled();

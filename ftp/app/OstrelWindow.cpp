@@ -35,6 +35,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TTabView.h"
+#include "ShownPath.h"
 #include "TextControl.h"
 #include "TextView.h"
 
@@ -571,7 +572,8 @@ void OstrelWindow::SetFormFields(const char* host, const char* user, const char*
 	hostField->SetText(text(host));
 	userField->SetText(text(user));
 	passwordField->SetText(text(password));
-	localDirField->SetText(text(localDir));
+	// The local folder shows where it is on the disk, the home as "~".
+	localDirField->SetText(ShownPath(text(localDir)).c_str());
 	hostDirField->SetText(text(hostDir));
 	if (port != nullptr)
 		portField->SetText(port);
@@ -681,7 +683,7 @@ void OstrelWindow::WriteQuickLaunch(BMessage* message)
 		return;
 	std::string path = std::string(folder.Path()) + "/" + name;
 	if (!quick_launch::WriteFile(path, {hostField->Text(), userField->Text(),
-			 passwordField->Text(), localDirField->Text(), hostDirField->Text(),
+			 passwordField->Text(), PathFromShown(localDirField->Text()), hostDirField->Text(),
 			 portField->Text()}))
 		Alert("The Quick-Launch file could not be written.", B_WARNING_ALERT);
 }

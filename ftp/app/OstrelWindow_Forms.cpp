@@ -18,6 +18,7 @@
 #include "PasswordControl.h"
 #include "PopUpMenu.h"
 #include "PromptW.h"
+#include "ShownPath.h"
 #include "TextControl.h"
 
 Record_tag* OstrelWindow::AddEntry(const char* name)
@@ -37,7 +38,7 @@ Record_tag* OstrelWindow::AddEntry(const char* name)
 	record->spare = 0;
 	record->passive = static_cast<uint8>(passiveMode);
 	record->port = Duplicate(portField->Text());
-	record->localDir = Duplicate(localDirField->Text());
+	record->localDir = Duplicate(PathFromShown(localDirField->Text()).c_str());
 	record->remoteDir = Duplicate(hostDirField->Text());
 	record->comments = Duplicate(commentView->Text());
 	for (int32 i = 0; i < mirrorMenu->CountItems(); i++)

@@ -11,6 +11,7 @@
 #include "Message.h"
 #include "PasswordControl.h"
 #include "SessionStart.h"
+#include "ShownPath.h"
 #include "TextControl.h"
 
 namespace {
@@ -54,7 +55,7 @@ FormSnapshot OstrelWindow::Snapshot()
 	form.host = hostField->Text();
 	form.user = userField->Text();
 	form.password = passwordField->Text();
-	form.localDir = localDirField->Text();
+	form.localDir = PathFromShown(localDirField->Text());
 	form.hostDir = hostDirField->Text();
 	form.port = portField->Text();
 	form.useFirewall = firewallBox->Value() != 0;

@@ -29,6 +29,7 @@
 #include "Path.h"
 #include "PathMapping.h"
 #include "Roster.h"
+#include "ShownPath.h"
 #include "StatusWindow.h"
 
 extern char** environ;
@@ -253,7 +254,7 @@ int32 FTPWindow::ViewFile(void* data)
 		result = be_roster->Launch("application/octet-stream", 1, args);
 	}
 	if (result != B_OK && result != B_ALREADY_RUNNING) {
-		std::string text = "Impossible to view \"" + path + "\"";
+		std::string text = "Impossible to view \"" + ShownPath(path) + "\"";
 		ShowAlert(text.c_str());
 	}
 	return 0;

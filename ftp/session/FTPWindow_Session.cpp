@@ -221,7 +221,7 @@ void FTPWindow::UpdateClient(char* dir)
 		strcpy(localDirBuffer, path.c_str());
 		localDir = localDirBuffer;
 	}
-	logWindow->AddLine(path.c_str());
+	logWindow->AddLine(ShownPath(path).c_str());
 
 	EntryList directories;
 	EntryList files;

@@ -151,8 +151,9 @@ TEST_F(FileOpsTest, ViewingOpensDataFilesAndRefusesPrograms)
 	OpenWork();
 	roster_start_recording();
 
-	alerts.Expect("Impossible to view \"/boot/home/work/run.sh\"");
-	alerts.Expect("Impossible to view \"/boot/home/work/script.txt\"");
+	// Each named where it is on the disk.
+	alerts.Expect("Impossible to view \"~/work/run.sh\"");
+	alerts.Expect("Impossible to view \"~/work/script.txt\"");
 	for (const char* name : {"notes.txt", "run.sh", "script.txt"}) {
 		Select(fSession->LocalFileList(), {name});
 		Run(FTPWindow::kViewLocal);

@@ -69,6 +69,7 @@ protected:
 			record->port = DroviDuplicate("2121");
 			record->passive = 1;
 			record->comments = DroviDuplicate("notes");
+			record->localDir = DroviDuplicate("/boot/home/work");
 			for (size_t i = 2; i < fields.size(); i++)
 				record->mirrors.push_back(fields[i]);
 			config.AddRecord(record, -1);
@@ -135,12 +136,14 @@ protected:
 		return names;
 	}
 
-	std::string StoredHost(const char* name)
+	std::string StoredHost(const char* name) { return Stored(name, &Record_tag::host); }
+
+	std::string Stored(const char* name, char* Record_tag::*field)
 	{
 		ConfigManager config(OstrelWindow::kSettingsPath);
 		config.LoadConfig();
 		Record_tag* record = config.GetRecord(name);
-		return record != nullptr && record->host != nullptr ? record->host : "<none>";
+		return record != nullptr && record->*field != nullptr ? record->*field : "<none>";
 	}
 
 	std::string Text(BTextControl* field)
@@ -225,6 +228,8 @@ TEST_F(FormWindowTest, LoadingFillsTheFormsTheGlobalOptionsAndAPickedForm)
 	EXPECT_STREQ("joe", fWindow->UserField()->Text());
 	EXPECT_STREQ("pw", fWindow->PasswordField()->Text());
 	EXPECT_STREQ("2121", fWindow->PortField()->Text());
+	// The local folder shows where it is on the disk.
+	EXPECT_STREQ("~/work", fWindow->LocalDirField()->Text());
 	EXPECT_EQ(1, fWindow->PassiveMode());
 	EXPECT_EQ(1, fWindow->PassiveBox()->Value());
 	EXPECT_STREQ("notes", fWindow->CommentView()->Text());
@@ -296,6 +301,8 @@ TEST_F(FormWindowTest, SaveSaveAsRenameDeleteAndReload)
 	fWindow->Unlock();
 	Post(OstrelWindow::kSave);
 	EXPECT_EQ("changed.example", StoredHost("d"));
+	// The local folder, shown as "~/work", is stored as it was.
+	EXPECT_EQ("/boot/home/work", Stored("d", &Record_tag::localDir));
 	EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e", "f"}), StoredNames());
 
 	// Renaming the third form keeps it third in the list but stores it last.

@@ -1,5 +1,7 @@
 // QVPopFile: a file field, a one-line text entry holding a path followed by
-// a small button that opens a file panel. A path may also be typed (and
+// a small button that opens a file panel. The entry shows the path where it
+// is on the disk, the home folder as "~"; Text() and the published value
+// give it back as a path of the name space. A path may also be typed (and
 // committed) or a file dropped on the field. Every accepted choice updates
 // the entry's text and the stored entry and path, points the panel at the
 // chosen folder, invokes the field's message (with "refs" holding the
@@ -9,6 +11,7 @@
 #define QVPOPFILE_H
 
 #include <memory>
+#include <string>
 
 #include "Entry.h"
 #include "Path.h"
@@ -34,6 +37,8 @@ public:
   virtual void SetPath(BPath* path, bool redraw);
   virtual void SetEntry(BEntry* entry, bool redraw);
 
+  // The path the entry names (what it shows, "~" and real paths taken
+  // back into the name space).
   const char* Text() const;
   const BPath* Path() const { return &fPath; }
   const BEntry* Entry() const { return &fEntry; }
@@ -61,6 +66,8 @@ private:
   // its folder, the message invoked.
   void Accept();
   void PointPanel();
+  // Shows a path in the entry as the user knows it.
+  void ShowPath(const char* path, bool redraw);
 
   BPath fPath;
   BEntry fEntry;
@@ -68,6 +75,7 @@ private:
   QVString* fString = nullptr;
   std::unique_ptr<QVFilePanel> fPanel;
   uint32 fNodeFlavors = 0;
+  mutable std::string fText;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "Entry.h"
 #include "ParlecGlobals.h"
 #include "Path.h"
+#include "ShownPath.h"
 
 uint32 parlec_workspace_bit(int64 n)
 {
@@ -53,7 +54,7 @@ bool HomeFolder(const char* name, BDirectory* directory, ParlecFolderSetup* setu
     setup->created.push_back(path);
     return true;
   }
-  setup->fatal = "impossible to create " + path + "\n";
+  setup->fatal = "impossible to create " + ShownPath(path) + "\n";
   return false;
 }
 

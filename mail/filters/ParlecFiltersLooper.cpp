@@ -33,6 +33,7 @@
 #include "ParlecSmallWindows.h"
 #include "PathMapping.h"
 #include "Preferences.h"
+#include "ShownPath.h"
 
 namespace {
 
@@ -998,7 +999,7 @@ int32 ParlecFiltersLooper::thread_alerts(void* argument)
     if (EntryExists(alerts->sound_path.c_str())) {
       gServices.sound_alert(alerts->sound_path);
     } else {
-      gServices.text_alert("Impossible to find : " + alerts->sound_path);
+      gServices.text_alert("Impossible to find : " + ShownPath(alerts->sound_path));
     }
   }
   return 0;

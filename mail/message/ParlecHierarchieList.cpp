@@ -24,6 +24,7 @@
 #include "ParlecMenu.h"
 #include "Path.h"
 #include "PathMapping.h"
+#include "ShownPath.h"
 
 ParlecHierarchieList* liste_hierarchique = nullptr;
 
@@ -266,7 +267,7 @@ void ParlecHierarchieList::sauve_liste()
   // A cache that could not be written whole is not trusted: the next
   // start scans the mail folder.
   if (!parlec_replace_file(&folder, name.c_str(), data))
-    fprintf(stderr, "Parlec: %s could not be written\n", path.c_str());
+    fprintf(stderr, "Parlec: %s could not be written\n", ShownPath(path).c_str());
 }
 
 void ParlecHierarchieList::sauve_etat()

@@ -19,6 +19,7 @@
 #include "QVContainer.h"
 #include "QVListColumn.h"
 #include "QVLocale.h"
+#include "ShownPath.h"
 #include "SysLog.h"
 
 ParlecLogWindow* fenetre_log = nullptr;
@@ -213,7 +214,8 @@ void add_log(const char* event, const char* text, int32 type) {
   if (path != nullptr && PathMapping::ToReal(path, &real) == B_OK)
     fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    fprintf(stderr, "Parlec: the log file %s cannot be written\n", path != nullptr ? path : "");
+    fprintf(stderr, "Parlec: the log file %s cannot be written\n",
+            path != nullptr ? ShownPath(path).c_str() : "");
     return;
   }
   line += "\n";

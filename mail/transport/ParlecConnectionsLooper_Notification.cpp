@@ -20,6 +20,7 @@
 #include "QVAlert.h"
 #include "QVLocale.h"
 #include "QVWindow.h"
+#include "ShownPath.h"
 #include "View.h"
 
 namespace {
@@ -29,7 +30,7 @@ const uint32 kLockMask = B_CAPS_LOCK | B_SCROLL_LOCK | B_NUM_LOCK;
 
 void MissingFile(const char* path)
 {
-  std::string text = std::string(qv_locale_string(2029, "Impossible to find")) + " : " + path;
+  std::string text = std::string(qv_locale_string(2029, "Impossible to find")) + " : " + ShownPath(path);
   (new QVAlert(text.c_str(), qv_locale_string(1, "OK"), nullptr, nullptr, nullptr, nullptr))->Go();
 }
 

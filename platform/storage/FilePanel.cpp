@@ -482,13 +482,14 @@ public:
 
   void RebuildPathMenu() {
     fPathMenu->RemoveItems(0, fPathMenu->CountItems(), true);
-    for (std::string path = fDirectory;; path = Parent(path)) {
+    // The folders that hold this one on the disk, not those the name
+    // space places above it (the suite's tree above the home folder).
+    for (const std::string& path : ShownFolders(fDirectory)) {
       auto* message = new BMessage(kGoTo);
       message->AddString("path", path.c_str());
       auto* item = new BMenuItem(ShownPath(path).c_str(), message);
       item->SetTarget(this);
       fPathMenu->AddItem(item);
-      if (path == "/") break;
     }
     fPathField->MenuItem()->SetLabel(ShownPath(fDirectory).c_str());
     fPathField->Invalidate();

@@ -129,9 +129,13 @@ TEST_F(QVFilterManagerTest, RefusedAddOnsSayWhy)
 		{"error loading filter (%sNullFilter.so)\n", "made no filter"},
 		{"error loading filter (%sNameless.so)\n", "has no name"},
 	};
+	// The add-ons are named where they are on the disk, not by the folder
+	// the program's own folder is mounted at.
+	const std::string shown = PathMapping::ToReal(fAddOns) + "/";
+	ASSERT_EQ(std::string::npos, shown.find("/boot/")) << shown;
 	for (const Case& c : cases) {
 		char line[512];
-		snprintf(line, sizeof(line), c.line, fAddOns.c_str());
+		snprintf(line, sizeof(line), c.line, shown.c_str());
 		EXPECT_TRUE(Contains(fOut, line)) << line << "in:\n" << fOut;
 		EXPECT_TRUE(Contains(fErr, c.reason)) << c.reason << " in:\n" << fErr;
 	}

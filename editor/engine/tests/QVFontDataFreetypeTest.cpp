@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AlertScript.h"
+#include "PathMapping.h"
 #include "PlatformTest.h"
 #include "QVFontDataFreetype.h"
 #include "TextTestUtil.h"
@@ -330,13 +331,15 @@ TEST_F(QVFontDataFreetypeAlertTest, MissingFileShowsTheAlertAndUsesTheDefault)
 {
 	std::filesystem::copy_file(DEJAVU_SANS,
 		fRoot.Installed() + "/DejaVuSans.ttf");
-	fScript.Expect("No </boot/nowhere/Gone.ttf>");
+	// The alert names both files where they are on the disk.
+	fScript.Expect("No <" + PathMapping::ToReal("/boot/nowhere/Gone.ttf") + ">");
 	QVFontDataFreetype font("/boot/nowhere/Gone.ttf Gone Regular");
 	ASSERT_EQ(1u, fScript.Shown().size());
 	std::string shown = fScript.Shown()[0];
 	std::replace(shown.begin(), shown.end(), '\n', ' ');
-	EXPECT_NE(std::string::npos, shown.find(
-		"Replaced by </boot/beos/etc/fonts/ttfonts/DejaVuSans.ttf>."));
+	EXPECT_NE(std::string::npos, shown.find("Replaced by <"
+		+ PathMapping::ToReal("/boot/beos/etc/fonts/ttfonts/DejaVuSans.ttf") + ">."));
+	EXPECT_EQ(std::string::npos, shown.find("</boot/")) << shown;
 	EXPECT_STREQ("/boot/beos/etc/fonts/ttfonts/DejaVuSans.ttf", font.Name());
 	EXPECT_STREQ("/boot/nowhere/Gone.ttf Gone Regular", font.Descriptor());
 	QVFontDataFreetype plain(kFont);
@@ -347,7 +350,7 @@ TEST_F(QVFontDataFreetypeAlertTest, MissingFileShowsTheAlertAndUsesTheDefault)
 TEST_F(QVFontDataFreetypeAlertTest, UnusableDefaultDrawsNothing)
 {
 	QVFontDataFreetype::SetDefaultFontFile("/boot/nowhere/Default.ttf");
-	fScript.Expect("</boot/nowhere/Default.ttf>");
+	fScript.Expect("<" + PathMapping::ToReal("/boot/nowhere/Default.ttf") + ">");
 	QVFontDataFreetype font("/boot/nowhere/Gone.ttf");
 	char text[] = "Hello";
 	EXPECT_EQ(0.0, font.StringWidth(text, 0));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -242,6 +243,8 @@ TEST_F(ExportWizardTest, ExportWritesTheChosenFileItsPageAndParameters)
 		fWizard->Unlock();
 		return done;
 	})) << status;
+	// The status line names the file where it is on the disk.
+	EXPECT_EQ("Exported to ~" + fFolder.substr(strlen("/boot/home")) + "/pic.bmp.", status);
 	const std::string image = ReadReal(fReal + "/pic.bmp");
 	ASSERT_GT(image.size(), 54u);
 	EXPECT_EQ(image.substr(0, 2), "BM");

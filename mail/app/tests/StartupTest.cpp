@@ -86,7 +86,8 @@ TEST_F(ParlecFoldersTest, UncreatableMailFolderIsFatal)
   std::filesystem::create_directories(Real("/boot/home"));
   { std::ofstream(Real("/boot/home/mail")) << "not a folder"; }
   ParlecFolderSetup setup = parlec_setup_folders();
-  EXPECT_EQ("impossible to create /boot/home/mail\n", setup.fatal);
+  // The folder is named where it is on the disk.
+  EXPECT_EQ("impossible to create ~/mail\n", setup.fatal);
 }
 
 namespace {

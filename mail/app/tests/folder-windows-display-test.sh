@@ -32,13 +32,20 @@ if ! [[ -x /usr/lib/news/bin/innd ]]; then
 fi
 
 inn_pid=""
+scratch=""
 end_session() {
   # The server runs in a session of its own: innd and its readers go together.
   [[ -n "$inn_pid" ]] && kill -KILL -- "-$inn_pid" 2>/dev/null && wait "$inn_pid" 2>/dev/null
   stop_xvfb_session
   rm -rf "$work/inn" "$work/tmp"
+  if [[ -n "$scratch" ]]; then rm -rf "$scratch"; fi
 }
 trap end_session EXIT
+# The demos' root, in a short folder: the import panel's path menu lists
+# every folder that holds the home folder, and a deep one would cover the
+# panel's ground where a click closes the menu.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/folder-windows-XXXXXX") || fail "no scratch folder"
+root="$scratch/root"
 
 # The server names itself after its folder in its greeting ("200
 # server-XXXXXX.localdomain ..."): another program's server that took the
@@ -62,7 +69,7 @@ done
 
 names=(folder-info group-info server-info subscribe import-panel menu-directory menu-format menu-account)
 # Both runs share one root: the import panel shows its real path.
-"$demo" --port "$port" --headless-dir "$work" --root "$work/tmp/root" --steps >"$work/headless.log" 2>&1 ||
+"$demo" --port "$port" --headless-dir "$work" --root "$root" --steps >"$work/headless.log" 2>&1 ||
   fail "the headless rendering failed"
 for name in "${names[@]}"; do
   [[ -s "$work/$name.png" ]] || fail "no headless rendering of the $name window"
@@ -77,7 +84,7 @@ logged() { grep -qx "$1" "$report"; }
 point() { grep "^point $1 " "$report" | tail -n1 | awk '{print $(NF-1), $NF}'; }
 # Its scratch root in the work folder: the demo is stopped by a signal.
 mkdir -p "$work/tmp"
-TMPDIR="$work/tmp" VANDORAL_DISPLAY=sdl "$demo" --port "$port" --root "$work/tmp/root" >"$report" 2>&1 &
+TMPDIR="$work/tmp" VANDORAL_DISPLAY=sdl "$demo" --port "$port" --root "$root" >"$report" 2>&1 &
 app_pid=$!
 poll 60 logged ready || { cat "$report" >&2; fail "the demo never drew"; }
 poll 30 find_named News || fail "no subscription window on the screen"

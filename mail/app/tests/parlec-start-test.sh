@@ -62,5 +62,5 @@ echo "in the way" > "$work/root/boot/home/mail"
 run
 status=$?
 [[ $status -eq 255 ]] || fail "start without a mail folder ended with $status, not -1"
-grep -q "impossible to create /boot/home/mail" "$work/output" || fail "no log line"
+grep -qF "impossible to create ~/mail" "$work/output" || fail "no log line"
 echo "parlec-start-test: passed"

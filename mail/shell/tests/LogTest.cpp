@@ -109,9 +109,10 @@ TEST_F(LogTest, MissingFolderIsReportedOnTheErrorStreamAndTheWindowStillGetsTheL
   add_log("POP3", "two", 0);
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  // The file is named where it would be on the disk.
   EXPECT_EQ(
-      "Parlec: the log file /boot/home/missing/parlec.log cannot be written\n"
-      "Parlec: the log file /boot/home/missing/parlec.log cannot be written\n",
+      "Parlec: the log file ~/missing/parlec.log cannot be written\n"
+      "Parlec: the log file ~/missing/parlec.log cannot be written\n",
       errors);
   EXPECT_EQ(2, Lines());
 }

@@ -89,7 +89,8 @@ TEST_F(NotificationTest, TellsBySoundLogLineAndAlertAfterAMissingPicture)
   preferences->notify_text = 1;
   preferences->notify_text_string = "Mail is here";
   AlertScript alerts;
-  alerts.Expect("Impossible to find : /boot/home/gone.png");
+  // The missing file is named where it would be on the disk.
+  alerts.Expect("Impossible to find : ~/gone.png");
   alerts.Expect("Mail is here");
   thread_id thread = Start();
   // The alert text is shown by a thread of its own, with its own copy.

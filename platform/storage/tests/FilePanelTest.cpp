@@ -199,8 +199,9 @@ TEST_F(FilePanelTest, ButtonsPathMenuRowsAndKeysNavigate) {
   Settle();
   EXPECT_EQ(fPanel->_Directory(), "/boot/home");
 
-  // The path menu lists the folders up to the top, each by its real path,
-  // the home folder as "~"; so does the field.
+  // The path menu lists the folders that hold this one on the disk up to
+  // the top, each by its real path, the home folder as "~" (not the
+  // suite's tree that the name space places above it); so does the field.
   window->Lock();
   EXPECT_STREQ(static_cast<BMenuField*>(window->FindView("DirMenuField"))->MenuItem()->Label(), "~");
   window->Unlock();
@@ -210,7 +211,11 @@ TEST_F(FilePanelTest, ButtonsPathMenuRowsAndKeysNavigate) {
     fInput->Click(Middle("DirMenuField"));
     Settle();
     ASSERT_EQ(script.Shown().size(), 1u);
-    EXPECT_EQ(script.Shown()[0], "~|" + fRealRoot + "/boot|/");
+    std::string above = "~";
+    for (std::string folder = fRealRoot + "/boot"; folder.size() > 1;
+         folder = folder.substr(0, folder.rfind('/')))
+      above += "|" + folder;
+    EXPECT_EQ(script.Shown()[0], above + "|/");
   }
   EXPECT_EQ(fPanel->_Directory(), "/");
   window->Lock();

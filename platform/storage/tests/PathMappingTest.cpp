@@ -245,8 +245,46 @@ TEST_F(PathMappingTest, ShownPathsAreRealWithTheHomeAsATilde) {
       {"/boot/home/config/settings", config + "/settings"},
       {"/usr/share", "/usr/share"},
       {"/", "/"},
+      {"", ""},
+      {"pics/cut.gif", "pics/cut.gif"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
+
+  // What a user types or a field showed names the same path again.
+  const struct {
+    std::string shown;
+    const char* path;
+  } typed[] = {
+      {"~", "/boot/home"},
+      {"~/work/", "/boot/home/work/"},
+      {"~/pics/cut.gif", "/boot/home/pics/cut.gif"},
+      {fRealRoot + "/home/pics/cut.gif", "/boot/home/pics/cut.gif"},
+      {config + "/settings", "/boot/home/config/settings"},
+      {"/boot/home/pics/cut.gif", "/boot/home/pics/cut.gif"},
+      {"/usr/share", "/usr/share"},
+      {"", ""},
+      {"pics/cut.gif", "pics/cut.gif"},
+      {"~other/cut.gif", "~other/cut.gif"},
+  };
+  for (const auto& c : typed) EXPECT_EQ(PathFromShown(c.shown), c.path) << c.shown;
+
+  // The folders above one are those that hold it on the disk: the home
+  // folder's own parents, never the suite's tree that the name space puts
+  // above it.
+  for (const char* folder : {"/boot/home/work", "/boot/home/config/settings"}) {
+    const std::vector<std::string> folders = ShownFolders(folder);
+    ASSERT_LE(3u, folders.size()) << folder;
+    EXPECT_EQ(folder, folders[0]);
+    EXPECT_EQ("/", folders.back());
+    std::string real = PathMapping::ToReal(folder);
+    for (const std::string& above : folders) {
+      EXPECT_EQ(real.substr(0, PathMapping::ToReal(above).size()), PathMapping::ToReal(above))
+          << above << " does not hold " << folder;
+      if (above != folders[0] && above != folders[1])
+        EXPECT_NE(0u, above.find("/boot")) << above;
+    }
+  }
+  EXPECT_EQ(ShownFolders("/boot/home")[1], fRealRoot);
   ASSERT_EQ(create_directory("/boot/home/Pictures", 0755), B_OK);
   EXPECT_TRUE(ReallyInFolder("/boot/home", "Pictures"));
   EXPECT_TRUE(ReallyInFolder("/boot/home/", "Pictures"));
