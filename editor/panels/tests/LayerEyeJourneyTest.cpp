@@ -10,7 +10,6 @@
 #include "PixelProbe.h"
 #include "QVLayerListItem.h"
 #include "QVLayerPanel.h"
-#include "QVPanelButtons.h"
 #include "QVUserLayer.h"
 
 
@@ -67,13 +66,7 @@ protected:
 		ASSERT_TRUE(user.ChooseMenu(*window, {"Window", "Alignment"}));
 		BWindow* panel = Base::Dispatcher()->GetPanelPointer('vxAp');
 		ASSERT_NE(nullptr, panel);
-		ASSERT_TRUE(this->ClickGadget(panel, [](QVControl* gadget) {
-			int32 align = 0;
-			return dynamic_cast<QVBmpButton*>(gadget) != nullptr
-				&& gadget->Message() != nullptr
-				&& gadget->Message()->FindInt32("align", &align) == B_OK
-				&& align == 2;
-		}, "Align Right button"));
+		ASSERT_TRUE(this->ClickAlignRight(panel));
 		ASSERT_TRUE(user.Press('z', Journey::kCtrl));
 		ASSERT_TRUE(user.Press('c', Journey::kCtrl));
 		for (int32 i = 0; i < 3; i++)
