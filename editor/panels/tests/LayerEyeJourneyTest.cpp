@@ -91,6 +91,11 @@ protected:
 		}
 
 		ASSERT_TRUE(user.ChooseMenu(window, {"Layer", "New"}));
+		auto* panel = dynamic_cast<LayerPanelWindow*>(
+			Base::Dispatcher()->GetPanelPointer('vxLp'));
+		ASSERT_TRUE(user.WaitFor([&] {
+			return user.Read(panel, [&] { return panel->List()->CountItems(); }) == 2;
+		}, "the new layer's row"));
 		// The first layer is now the second row, below the new current one,
 		// whose eye changes nothing either. The Alignment panel opened over
 		// the lower rows: the click brings the Layers panel to the front, as
