@@ -83,16 +83,13 @@ LayerListItem::MouseDown(QVPoint<int32> where, uint32 buttons, int32 clicks)
 	fClickPoint = where;
 	if (where.x <= 14) {
 		// The current layer's eye cannot be switched from its row.
-		if (fCurrent)
-			return false;
-		fHidden = !fHidden;
-		_Send(fHidden ? 'lHID' : 'lSHW', true);
-		ReDrawSelf();
+		if (!fCurrent)
+			_SwitchEye();
 		return false;
 	}
 	if (where.x >= 30 && where.x <= 44) {
 		fFxOn = !fFxOn;
-		_Send(fFxOn ? 'lFxn' : 'lFxf', false);
+		_Send(fFxOn ? 'lFxn' : 'lFxf');
 		ReDrawSelf();
 		return false;
 	}
@@ -310,14 +307,35 @@ LayerListItem::ReDrawSelf()
 
 
 void
-LayerListItem::_Send(uint32 what, bool withViewer)
+LayerListItem::_SwitchEye()
+{
+	QVLayerDocument* document = qv_document.load();
+	QVViewerLayer* root = document != nullptr ? document->ViewerLayer() : nullptr;
+	if (root == nullptr || fLayer == nullptr || !root->LockHirarchy())
+		return;
+	// The tree, not the row, says whether the layer is there and current
+	// in this view: a row the panel has not caught up with yet switches
+	// nothing the canvas edits. The eye then shows what the layer took,
+	// also when it took nothing.
+	if (root->IndexOfChild(fLayer) >= 0
+		&& !fLayer->IsUserLayerSelected(fViewerID)) {
+		QVMessage message(fLayer->IsUserLayerHidden(fViewerID) ? 'lSHW' : 'lHID');
+		message.AddInt32("viewer", fViewerID);
+		document->SendMessage(fLayer, &message);
+		fHidden = fLayer->IsUserLayerHidden(fViewerID);
+	}
+	root->UnlockHirarchy();
+	ReDrawSelf();
+}
+
+
+void
+LayerListItem::_Send(uint32 what)
 {
 	QVLayerDocument* document = qv_document.load();
 	if (document == nullptr || fLayer == nullptr)
 		return;
 	QVMessage message(what);
-	if (withViewer)
-		message.AddInt32("viewer", fViewerID);
 	document->SendMessage(fLayer, &message);
 }
 

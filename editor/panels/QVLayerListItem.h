@@ -63,7 +63,10 @@ public:
 	static qv_thumbnail_place ThumbnailPlace(int32 width, int32 height);
 
 private:
-	void _Send(uint32 what, bool withViewer);
+	// Hides or shows the layer in the row's view when it is not the
+	// current one there, and shows on the eye what the layer then is.
+	void _SwitchEye();
+	void _Send(uint32 what);
 
 	bool fCurrent;
 	bool fDragStarted;

@@ -406,8 +406,17 @@ LayerPanelWindow::_HandleNotice(QVMessage* notice)
 			break;
 		case 'lHID':
 		case 'lSHW':
-			if (LayerListItem* row = _RowOf(layer))
-				row->SetShown(notice->what == 'lSHW');
+			// The notice does not say in which view the layer was hidden
+			// or shown: the eye shows what the layer is in this one.
+			if (LayerListItem* row = _RowOf(layer)) {
+				if (fViewerLayer == nullptr || !fViewerLayer->LockHirarchy())
+					break;
+				const bool there = fViewerLayer->IndexOfChild(layer) >= 0;
+				const bool shown = there && !layer->IsUserLayerHidden(fViewerID);
+				fViewerLayer->UnlockHirarchy();
+				if (there)
+					row->SetShown(shown);
+			}
 			break;
 		case 'lOPA':
 			if (fFollowOpacity)

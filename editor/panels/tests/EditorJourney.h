@@ -27,6 +27,7 @@
 #include "QVLayerListItem.h"
 #include "QVLayerPanel.h"
 #include "QVObjectLayer.h"
+#include "QVPanelButtons.h"
 #include "QVPanelKit.h"
 #include "QVToolBarPanel.h"
 #include "QVUserLayer.h"
@@ -113,6 +114,18 @@ protected:
 			return ::testing::AssertionFailure() << "no " << what;
 		return clicks == 2 ? fJourney->DoubleClick(container, middle)
 			: fJourney->Click(container, middle);
+	}
+
+	// Clicks the Alignment panel's Align Right button.
+	::testing::AssertionResult ClickAlignRight(BWindow* panel)
+	{
+		return ClickGadget(panel, [](QVControl* gadget) {
+			int32 align = 0;
+			return dynamic_cast<QVBmpButton*>(gadget) != nullptr
+				&& gadget->Message() != nullptr
+				&& gadget->Message()->FindInt32("align", &align) == B_OK
+				&& align == 2;
+		}, "Align Right button");
 	}
 
 	// Leaves a picture on the clipboard, as another program that copied it

@@ -61,7 +61,7 @@ TEST_F(LayerListTest, EyeAndEffectsClicksAnswerFalseAndTheCurrentEyeStays)
 	EXPECT_FALSE(row.IsHidden()) << "the current row's eye does nothing";
 	row.SetCurrent(false);
 	EXPECT_FALSE(row.MouseDown(QVPoint<int32>(5, 10), 1, 1));
-	EXPECT_TRUE(row.IsHidden());
+	EXPECT_FALSE(row.IsHidden()) << "the eye shows a layer's state, and there is none";
 	EXPECT_FALSE(row.MouseDown(QVPoint<int32>(35, 10), 1, 1));
 	EXPECT_TRUE(row.IsFXOn());
 	EXPECT_FALSE(row.MouseDown(QVPoint<int32>(44, 10), 1, 1));

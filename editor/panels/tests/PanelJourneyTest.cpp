@@ -120,13 +120,7 @@ TEST_F(PanelJourneyTest, AlignmentButtonsMoveTheSelectedObjects)
 	ASSERT_EQ(2u, before.size());
 	ASSERT_NE(before[0], before[1]);
 
-	ASSERT_TRUE(ClickGadget(panel, [](QVControl* gadget) {
-		int32 align = 0;
-		return dynamic_cast<QVBmpButton*>(gadget) != nullptr
-			&& gadget->Message() != nullptr
-			&& gadget->Message()->FindInt32("align", &align) == B_OK
-			&& align == 2;
-	}, "Align Right button"));
+	ASSERT_TRUE(ClickAlignRight(panel));
 	std::vector<double> after = LeftEdges(window);
 	ASSERT_EQ(2u, after.size());
 	EXPECT_NE(before, after) << "Align Right moved nothing";
