@@ -149,6 +149,9 @@ private:
     fLarge = Contacts(100000);
     Write("/boot/home/people", fLarge, true);
     Write("/boot/home/small/people", std::vector<Contact>(fLarge.begin(), fLarge.begin() + 10000), false);
+    // The index takes the writes in on its own thread: done here, so that
+    // the first timed walk does not pay for it.
+    storage_detail::attribute_store::SettleForReading(PathMapping::Root());
     std::string database = storage_detail::attribute_store::DatabasePath();
     if (sqlite3_open_v2(database.c_str(), &fDatabase, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
       abort();
@@ -307,6 +310,10 @@ void BM_Initialisation(benchmark::State& state)
 {
   People::Get();
   const char* folder = state.range(0) == 10000 ? "/boot/home/small/people" : "/boot/home/people";
+  // One walk untimed, so that both sides are timed warm: the statement's
+  // own runs to find its count of iterations warm its connection.
+  People::Index(folder);
+  People::Drop();
   for (auto _ : state) {
     People::Index(folder);
     state.PauseTiming();
@@ -318,7 +325,8 @@ void BM_Initialisation(benchmark::State& state)
   Load(state);
 }
 
-// The same attributes read in one statement from the store's database.
+// The same attributes read in one statement from the store's database:
+// every row's value, or its key where the value is kept there.
 void BM_SqlAttributes(benchmark::State& state)
 {
   sqlite3* db = People::Get().Database();
@@ -330,7 +338,7 @@ void BM_SqlAttributes(benchmark::State& state)
   for (auto _ : state) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT n.path, a.name, a.type, a.value FROM nodes n JOIN attrs a ON a.node = n.id "
+                       "SELECT n.path, a.name, a.type, a.value, a.key FROM nodes n JOIN attrs a ON a.node = n.id "
                        "WHERE n.path >= ?1 AND n.path < ?2 AND "
                        "(CAST(a.name AS TEXT) GLOB 'META:*' OR CAST(a.name AS TEXT) = 'BEOS:TYPE')",
                        -1, &statement, nullptr);
@@ -338,7 +346,10 @@ void BM_SqlAttributes(benchmark::State& state)
     sqlite3_bind_blob(statement, 2, high.data(), (int)high.size(), SQLITE_TRANSIENT);
     rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
+      // A value the index keys whole is stored as a mark, the value itself
+      // being the key: both are read, as the walk reads them.
       benchmark::DoNotOptimize(sqlite3_column_blob(statement, 3));
+      benchmark::DoNotOptimize(sqlite3_column_blob(statement, 4));
       rows++;
     }
     sqlite3_finalize(statement);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "List.h"
 #include "ParlecAddress.h"
@@ -87,6 +88,14 @@ void ParlecEmailList::PrintToStream()
 Adresse::Adresse(entry_ref* ref)
     : encoding((int32)'deft'), favorite_list(0), ref(new entry_ref(ref != nullptr ? *ref : entry_ref()))
 {
+}
+
+Adresse::Adresse(entry_ref&& taken) : encoding((int32)'deft'), favorite_list(0), ref(new entry_ref)
+{
+  std::swap(ref->device, taken.device);
+  std::swap(ref->directory, taken.directory);
+  std::swap(ref->name, taken.name);
+  ref->folder.swap(taken.folder);
 }
 
 Adresse::~Adresse() { delete ref; }

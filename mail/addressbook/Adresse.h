@@ -46,6 +46,8 @@ class ParlecAddress;
 class Adresse : public ParlecListItem {
 public:
   explicit Adresse(entry_ref* ref);
+  // Takes the reference over rather than copying it.
+  explicit Adresse(entry_ref&& ref);
   ~Adresse() override;
 
   Adresse(const Adresse&) = delete;

@@ -204,15 +204,16 @@ private:
       reading->outcome = Reading::Outcome::OnThisThread;
       return;
     }
-    entry_ref* ref = &folder->files[at];
-    ParlecAddress file(ref, std::move(folder->attributes[at]));
+    ParlecAddress file(std::move(folder->attributes[at]));
     std::string type = file.opened_type();
     if (type.empty()) {
       reading->outcome = Reading::Outcome::OnThisThread;
     } else if (type != kPersonType) {
       reading->outcome = Reading::Outcome::NotAContact;
     } else {
-      reading->record = new Adresse(ref);
+      // The record takes the file's reference over: the walking thread
+      // finds it there.
+      reading->record = new Adresse(std::move(folder->files[at]));
       reading->outcome = reading->record->read(&file) ? Reading::Outcome::NicknameMended : Reading::Outcome::Read;
     }
   }
@@ -273,7 +274,7 @@ void AdressesList::initialisation()
             Append(reading.record, book);
             break;
           case Reading::Outcome::NicknameMended: {
-            ParlecAddress file(ref, false);
+            ParlecAddress file(reading.record->ref, false);
             file.set_nickname(reading.record->nickname.Text());
             Append(reading.record, book);
             break;

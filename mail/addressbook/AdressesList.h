@@ -104,7 +104,7 @@ private:
   // attributes could not be read there) and their readings.
   struct Folder {
     std::string book;
-    std::vector<entry_ref> files;
+    std::vector<entry_ref> files;  // a file's reference moves to its record once read
     std::vector<std::vector<BNode::Attribute>> attributes;
     std::vector<bool> read;
     std::vector<Reading> readings;

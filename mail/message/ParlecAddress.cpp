@@ -135,16 +135,15 @@ ParlecAddress::ParlecAddress(entry_ref* ref, bool read_all)
   fReadAll = true;
   std::vector<BNode::Attribute> attributes;
   fFile.ReadAttrs(&attributes);
+  fSnapshot.reserve(attributes.size());
   for (BNode::Attribute& attribute : attributes)
     fSnapshot.emplace_back(std::move(attribute.name), std::move(attribute.value));
 }
 
-ParlecAddress::ParlecAddress(entry_ref* ref, std::vector<BNode::Attribute> attributes)
+ParlecAddress::ParlecAddress(std::vector<BNode::Attribute> attributes)
 {
-  if (ref == nullptr)
-    return;
-  fRef = new entry_ref(*ref);
   fReadAll = true;
+  fSnapshot.reserve(attributes.size());
   for (BNode::Attribute& attribute : attributes)
     fSnapshot.emplace_back(std::move(attribute.name), std::move(attribute.value));
 }

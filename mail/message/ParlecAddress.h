@@ -50,10 +50,10 @@ public:
   // contact index, which reads every field of thousands of files. The type
   // is left as it is until make_person().
   ParlecAddress(entry_ref* ref, bool read_all);
-  // Takes the file's attributes as read beforehand (read_folder_attributes)
-  // and answers reads from them, without opening the file: for reading
-  // only, every write fails.
-  ParlecAddress(entry_ref* ref, std::vector<BNode::Attribute> attributes);
+  // Takes a file's attributes as read beforehand (read_folder_attributes)
+  // and answers reads from them, without the file or its reference: for
+  // reading only, every write fails.
+  explicit ParlecAddress(std::vector<BNode::Attribute> attributes);
   ~ParlecAddress();
 
   ParlecAddress(const ParlecAddress&) = delete;

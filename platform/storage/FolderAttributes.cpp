@@ -273,8 +273,17 @@ std::unordered_map<int64, Known> IndexedIn(const NodeIdentity& folder) {
   sqlite3_bind_int64(select, 2, folder.inode);
   sqlite3_bind_int64(select, 3, folder.birth);
   int result;
+  // A node's rows come together (the join takes node after node): the node
+  // is looked up once for them rather than once a row.
+  Known* last = nullptr;
+  int64 lastInode = 0;
   while ((result = sqlite3_step(select)) == SQLITE_ROW) {
-    Known& node = known[sqlite3_column_int64(select, 0)];
+    int64 inode = sqlite3_column_int64(select, 0);
+    if (last == nullptr || inode != lastInode) {
+      last = &known[inode];
+      lastInode = inode;
+    }
+    Known& node = *last;
     node.birth = sqlite3_column_int64(select, 1);
     node.changed = sqlite3_column_int64(select, 2);
     if (!node.whole) continue;
