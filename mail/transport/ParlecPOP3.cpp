@@ -51,8 +51,10 @@ const size_t kWriteChunk = 64 * 1024;
 // flush while the next ones arrive.
 const size_t kFlushThreads = 8;
 const size_t kFlushingMost = 64;
-// Hidden files made ahead for the next messages (see Spares).
-const size_t kSparesAhead = 4;
+// Hidden files made ahead for the next messages, and the threads that make
+// them (see Spares): making one mostly waits, so several are made at once.
+const size_t kSparesAhead = 8;
+const size_t kSparesThreads = 3;
 // Fetch commands sent ahead of their answers to a server that allows
 // pipelining: enough to keep the link busy while a message is stored, few
 // enough that the commands never fill the server's receive buffer.
@@ -950,7 +952,8 @@ struct ParlecPOP3::Spares {
   // `wanted` files at most, a few ahead of the one taken.
   explicit Spares(int32 wanted) : left(wanted)
   {
-    thread = std::thread([this] { Loop(); });
+    for (size_t i = 0; i < kSparesThreads; i++)
+      threads.emplace_back([this] { Loop(); });
   }
 
   ~Spares()
@@ -960,7 +963,8 @@ struct ParlecPOP3::Spares {
       stopping = true;
     }
     changed.notify_all();
-    thread.join();
+    for (std::thread& thread : threads)
+      thread.join();
     for (Spare& spare : ready) {
       entry_ref ref = spare.mail->GetRef();
       bool made = spare.mail->erreur() == B_OK;
@@ -1008,23 +1012,23 @@ private:
   void Loop()
   {
     std::unique_lock<std::mutex> hold(lock);
-    while (left > 0) {
-      changed.wait(hold, [this] { return stopping || ready.size() < kSparesAhead; });
-      if (stopping)
+    for (;;) {
+      changed.wait(hold, [this] { return stopping || ready.size() + making < kSparesAhead; });
+      if (stopping || left == 0 || failed)
         break;
+      left--;
+      making++;
       hold.unlock();
       Spare spare;
       spare.mail = Make(&spare.name);
-      bool made = spare.mail->erreur() == B_OK;
       hold.lock();
-      ready.push_back(std::move(spare));
-      left--;
+      making--;
       // After a failure (a full disk) the session ends at that message.
-      if (!made)
-        break;
+      failed = failed || spare.mail->erreur() != B_OK;
+      ready.push_back(std::move(spare));
       changed.notify_all();
     }
-    finished = true;
+    finished = making == 0 && (left == 0 || failed);
     changed.notify_all();
   }
 
@@ -1033,9 +1037,12 @@ private:
   std::condition_variable changed;
   std::deque<Spare> ready;
   int32 left;
+  // Files being made now.
+  size_t making = 0;
+  bool failed = false;
   bool stopping = false;
   bool finished = false;
-  std::thread thread;
+  std::vector<std::thread> threads;
 };
 
 // How a fetched message goes from the server into "in", so that a kill at
