@@ -51,10 +51,6 @@ const size_t kWriteChunk = 64 * 1024;
 // flush while the next ones arrive.
 const size_t kFlushThreads = 8;
 const size_t kFlushingMost = 64;
-// Hidden files made ahead for the next messages, and the threads that make
-// them (see Spares): making one mostly waits, so several are made at once.
-const size_t kSparesAhead = 8;
-const size_t kSparesThreads = 3;
 // Fetch commands sent ahead of their answers to a server that allows
 // pipelining: enough to keep the link busy while a message is stored, few
 // enough that the commands never fill the server's receive buffer.
@@ -137,7 +133,6 @@ ParlecPOP3::ParlecPOP3(const char* name, BLooper* target_looper)
 
 ParlecPOP3::~ParlecPOP3()
 {
-  spares.reset();
   DiscardFlushing();
   effacer_tout();
   delete timer;
@@ -757,10 +752,6 @@ int32 ParlecPOP3::recuperation()
   ahead = pipelining;
   next_ahead = 0;
   pending.clear();
-  // A lone message gets its file as it comes; several get theirs made
-  // ahead.
-  if (messages.CountItems() > 1)
-    spares = std::make_unique<Spares>(messages.CountItems());
   for (int32 i = 0; i < messages.CountItems(); i++) {
     POP3Data* entry = Entry(i);
     bool ok;
@@ -778,13 +769,11 @@ int32 ParlecPOP3::recuperation()
     if (!ok) {
       // The messages that came whole before the failure are kept; the
       // answers still waiting are read before QUIT.
-      spares.reset();
       FinishFlushed(&count, true, false);
       ahead = false;
       return -1;
     }
   }
-  spares.reset();
   bool finished = FinishFlushed(&count, true, true);
   // The answers of the last DELEs.
   if (finished && !ReadPending(true)) {
@@ -941,110 +930,6 @@ struct ParlecPOP3::Flushing {
   bool stopping = false;
 };
 
-// The hidden files of the next messages, made by a thread of its own while
-// the present message arrives: making one (its name, its type, its status
-// unfinished) waits on the folder and the attribute store about as long as
-// a message of a few kilobytes takes to arrive. Each is what step 1 below
-// starts from; a kill leaves such a file empty and unrecorded, which the
-// next start removes as any partial message, and the files not used by the
-// session's end are removed with the spares.
-struct ParlecPOP3::Spares {
-  // `wanted` files at most, a few ahead of the one taken.
-  explicit Spares(int32 wanted) : left(wanted)
-  {
-    for (size_t i = 0; i < kSparesThreads; i++)
-      threads.emplace_back([this] { Loop(); });
-  }
-
-  ~Spares()
-  {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      stopping = true;
-    }
-    changed.notify_all();
-    for (std::thread& thread : threads)
-      thread.join();
-    for (Spare& spare : ready) {
-      entry_ref ref = spare.mail->GetRef();
-      bool made = spare.mail->erreur() == B_OK;
-      spare.mail.reset();
-      if (made)
-        BEntry(&ref).Remove();
-    }
-  }
-
-  // A new hidden file of "in", unfinished and unlabelled; its error says
-  // why when it could not be made. Its name goes to `name`.
-  static std::unique_ptr<ParlecMail> Make(String* name)
-  {
-    *name = ParlecMail::temporary_name(kFetchingPrefix);
-    auto mail = std::make_unique<ParlecMail>(dossier_inbox, name->Text());
-    if (mail->erreur() == B_OK) {
-      mail->set_status(10);
-      mail->set_label(0);
-    }
-    return mail;
-  }
-
-  // The oldest file made, once there is one; null when the thread made as
-  // many as it was asked for.
-  std::unique_ptr<ParlecMail> Take(String* name)
-  {
-    std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return !ready.empty() || finished; });
-    if (ready.empty())
-      return nullptr;
-    Spare spare = std::move(ready.front());
-    ready.pop_front();
-    hold.unlock();
-    changed.notify_all();
-    *name = spare.name;
-    return std::move(spare.mail);
-  }
-
-private:
-  struct Spare {
-    std::unique_ptr<ParlecMail> mail;
-    String name;
-  };
-
-  void Loop()
-  {
-    std::unique_lock<std::mutex> hold(lock);
-    for (;;) {
-      changed.wait(hold, [this] { return stopping || ready.size() + making < kSparesAhead; });
-      if (stopping || left == 0 || failed)
-        break;
-      left--;
-      making++;
-      hold.unlock();
-      Spare spare;
-      spare.mail = Make(&spare.name);
-      hold.lock();
-      making--;
-      // After a failure (a full disk) the session ends at that message.
-      failed = failed || spare.mail->erreur() != B_OK;
-      ready.push_back(std::move(spare));
-      changed.notify_all();
-    }
-    finished = making == 0 && (left == 0 || failed);
-    changed.notify_all();
-  }
-
-  std::mutex lock;
-  // A file made or taken, the end asked or reached.
-  std::condition_variable changed;
-  std::deque<Spare> ready;
-  int32 left;
-  // Files being made now.
-  size_t making = 0;
-  bool failed = false;
-  bool stopping = false;
-  bool finished = false;
-  std::vector<std::thread> threads;
-};
-
 // How a fetched message goes from the server into "in", so that a kill at
 // any moment loses no message and fetches none twice:
 //
@@ -1085,17 +970,17 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
                       entry->recherche_id ? entry->id.Text() : "");
   reset_status_pop3(entry->taille);
 
-  String fetching;
-  std::unique_ptr<ParlecMail> mail = spares ? spares->Take(&fetching) : nullptr;
-  if (!mail)
-    mail = Spares::Make(&fetching);
+  const String fetching = ParlecMail::temporary_name(kFetchingPrefix);
   const std::string suffix = fetching.Text() + strlen(kFetchingPrefix);
+  auto mail = std::make_unique<ParlecMail>(dossier_inbox, fetching.Text());
   if (mail->erreur() != B_OK) {
     int error = ErrnoOf(mail->erreur());
     if (FinishFlushed(count, true, false))
       DiskFull(error);
     return false;
   }
+  mail->set_status(10);
+  mail->set_label(0);
   entry_ref ref = mail->GetRef();
   // The partial file goes when the message cannot be had whole; the mail
   // stays on the server and the next check fetches it again.

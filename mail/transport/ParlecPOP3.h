@@ -169,10 +169,6 @@ private:
   // recorded, so the next check fetches them again.
   void DiscardFlushing();
   std::unique_ptr<Flushing> flushing;
-  // The hidden files the next messages of the session go into, made ahead
-  // while the present one arrives (see Fetch); gone at the session's end.
-  struct Spares;
-  std::unique_ptr<Spares> spares;
   // Ends the session after a message could not be stored: closes the
   // connection, saves the database and tells the user why (`error`, an
   // errno value: the disk full among others).
