@@ -281,6 +281,11 @@ void BM_Pop3CheckAgainstFetchmailAndCurl(benchmark::State& state)
   std::string rc = FetchmailRc(harness, "alice");
   std::string bsmtp = harness.Work() + "/fetchmail.bsmtp";
   std::string config = CurlPop3Config(harness, "alice", harness.Count());
+  // A mailbox's first session has the server move each message from new/
+  // to cur/ and mark it seen as it is read, which no later session does
+  // again: one untimed session first, so that each program timed meets the
+  // mailbox as every check after the first does.
+  Run({"curl", "-s", "--config", config});
   Clock::duration ours{}, fetchmail{}, curl{}, session{};
   for (auto _ : state) {
     harness.ClearInbox();

@@ -867,7 +867,8 @@ struct ParlecPOP3::Flushing {
       thread.join();
   }
 
-  // Hands the message, whose file holds all of it, to a flushing thread.
+  // Hands the message, whose file holds all of it and whose fields wait in
+  // its parse cache, to a flushing thread.
   void Flush(std::unique_ptr<Message> message)
   {
     {
@@ -903,8 +904,12 @@ struct ParlecPOP3::Flushing {
       Message* message = queue.front();
       queue.pop_front();
       hold.unlock();
-      BFile* file = message->mail->get_bfile();
-      status_t status = file != nullptr ? file->Sync() : B_OK;
+      ParlecMail* mail = message->mail.get();
+      mail->flush_cache();
+      status_t status = mail->write_error();
+      BFile* file = mail->get_bfile();
+      if (status == B_OK && file != nullptr)
+        status = file->Sync();
       hold.lock();
       message->status = status;
       message->done = true;
@@ -1111,14 +1116,9 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     mail->set_message_id(entry->id.Text(), false);
   mail->set_content_loaded(partial ? 0 : 1);
   mail->set_server_size(entry->taille);
-  // Whole in the file, fields and all (the account and unique-id are kept
-  // in the parse cache); it counts as stored once flushed to the disk.
-  mail->flush_cache();
-  status_t stored = mail->write_error();
-  if (stored != B_OK) {
-    discard();
-    return stopped(ErrnoOf(stored));
-  }
+  // The fields (the account and unique-id are kept in the parse cache) are
+  // written to the file by the flushing thread, just before the flush: the
+  // message counts as stored once file and fields are on the disk.
   auto message = std::make_unique<Flushing::Message>();
   message->mail = std::move(mail);
   message->ref = ref;
