@@ -66,11 +66,8 @@ protected:
 		Journey& user = *fJourney;
 		BWindow* window = SampleDocument();
 		ASSERT_NE(nullptr, window);
-		auto* animation = dynamic_cast<QVTimingWindow*>(
-			Dispatcher()->GetPanelPointer('vxTp'));
+		QVTimingWindow* animation = ShownAnimation(window);
 		ASSERT_NE(nullptr, animation);
-		if (user.Read(animation, [&] { return animation->IsHidden(); }))
-			ASSERT_TRUE(user.ChooseMenu(window, {"Window", "Animation"}));
 		ASSERT_TRUE(user.ChooseMenu(window, {"Animation", "Minimize All Objects"}));
 
 		// The first shown row with rows below it, folded.
