@@ -29,6 +29,7 @@
 #include "QVObjectLayer.h"
 #include "QVPanelButtons.h"
 #include "QVPanelKit.h"
+#include "QVTimingWindow.h"
 #include "QVToolBarPanel.h"
 #include "QVUserLayer.h"
 #include "QVUndoManager.h"
@@ -360,6 +361,27 @@ protected:
 		if (!found)
 			return found;
 		return fJourney->Click(container, where);
+	}
+
+	// The Animation window, shown from the document window's Window menu
+	// when it is hidden; NULL, and a failure, where that fails.
+	QVTimingWindow* ShownAnimation(BWindow* window)
+	{
+		auto* animation = dynamic_cast<QVTimingWindow*>(
+			Dispatcher()->GetPanelPointer('vxTp'));
+		if (animation == nullptr) {
+			ADD_FAILURE() << "no Animation window";
+			return nullptr;
+		}
+		if (fJourney->Read(animation, [&] { return animation->IsHidden(); })) {
+			::testing::AssertionResult shown =
+				fJourney->ChooseMenu(window, {"Window", "Animation"});
+			if (!shown) {
+				ADD_FAILURE() << shown.message();
+				return nullptr;
+			}
+		}
+		return animation;
 	}
 
 	// The point of the Layers panel's row `index` (the top row 0) at `x` and

@@ -2,7 +2,9 @@
 // template list opens on a click and stays open until a label is clicked,
 // the colour picker its Custom colour opens takes clicks over it, and the
 // Open panel's path menu, open when Escape is pressed, closes before the
-// panel does and never stays on screen without it.
+// panel does and never stays on screen without it. A row of the Animation
+// window's tree opens its menu on a quick click of the secondary button; the
+// menu stays open until a choice or a click outside.
 #include "DialogPickerJourney.h"
 
 #include <string>
@@ -11,11 +13,121 @@
 #include "MenuItem.h"
 #include "QVCycle.h"
 #include "QVDocumentCreator.h"
+#include "QVKeyListItem.h"
+#include "QVListView.h"
+#include "QVTimingWindow.h"
 
 
 namespace {
 
-class PopUpJourneyTest : public DialogPickerJourney<EditorJourney> {};
+class PopUpJourneyTest : public DialogPickerJourney<EditorJourney> {
+protected:
+	// The screen point of the row's name, past its sign, half-way down; with
+	// `dx`, that far from the row's left end.
+	BPoint RowNamePoint(QVTimingWindow* animation, QVListItem* row, int32 dx = -1)
+	{
+		return fJourney->Read(animation, [&] {
+			QVListView* list = animation->TimeLine();
+			const QVRect<int32> rect = list->ItemRect(row);
+			const QVPoint<int32> at = list->ConvertToScreen(list->ConvertToListView(
+				QVPoint<int32>(rect.left + (dx < 0 ? row->GetLeftOffset() + 8 : dx),
+					(rect.top + rect.bottom) / 2)));
+			return BPoint(at.x, at.y);
+		});
+	}
+
+	// The shown row menu's item with this label clicked in its middle.
+	::testing::AssertionResult ClickRowMenuItem(const char* label)
+	{
+		Journey& user = *fJourney;
+		BWindow* menuWindow = user.Window("ItemMenu");
+		if (menuWindow == nullptr)
+			return ::testing::AssertionFailure() << "no row menu";
+		const BRect item = user.Read(menuWindow, [&] {
+			auto* menu = dynamic_cast<BMenu*>(menuWindow->ChildAt(0));
+			BMenuItem* found = menu != nullptr ? menu->FindItem(label) : nullptr;
+			return found != nullptr ? found->Frame() : BRect();
+		});
+		if (!item.IsValid())
+			return ::testing::AssertionFailure() << "no \"" << label << "\" in the row menu";
+		const BRect frame = user.ScreenFrame(menuWindow);
+		return user.ClickAt(BPoint(frame.left + (item.left + item.right) / 2,
+			frame.top + (item.top + item.bottom) / 2));
+	}
+
+	// A quick click of the secondary button (press and release at once) on a
+	// layer's row of the Animation tree opens the row's menu, which stays open
+	// once the click is over; a click on "Expand all" opens the row and every
+	// row below it. Opened again, a click outside it, on the row below, closes
+	// it with nothing chosen. No menu is left on the screen after either, and
+	// the next click, on the row's sign, folds the row.
+	void RowMenuOnAQuickClick()
+	{
+		Journey& user = *fJourney;
+		BWindow* window = SampleDocument();
+		ASSERT_NE(nullptr, window);
+		QVTimingWindow* animation = ShownAnimation(window);
+		ASSERT_NE(nullptr, animation);
+		ASSERT_TRUE(user.ChooseMenu(window, {"Animation", "Minimize All Objects"}));
+
+		// The first shown row with rows below it, folded.
+		QVListView* list = user.Read(animation, [&] { return animation->TimeLine(); });
+		QVListItem* layer = nullptr;
+		user.Read(animation, [&] {
+			for (int32 i = 0; i < list->CountItems() && layer == nullptr; i++)
+				if (list->ItemAt(i)->Collapsable())
+					layer = list->ItemAt(i);
+			if (layer != nullptr && !layer->Collapsed())
+				list->Collapse(layer, true, true);
+			return true;
+		});
+		ASSERT_NE(nullptr, layer) << "no row with rows below it";
+		// Whether the row and every row below it are open.
+		auto allOpen = [&] {
+			return user.Read(animation, [&] {
+				for (QVListItem* row = layer; row != nullptr;
+						row = row->CollapsedTraverse(false)) {
+					if (row != layer && row->Level() <= layer->Level())
+						break;
+					if (row->Collapsable() && row->Collapsed())
+						return false;
+				}
+				return true;
+			});
+		};
+		ASSERT_FALSE(allOpen());
+
+		ASSERT_TRUE(user.ClickAt(RowNamePoint(animation, layer), 0,
+			B_SECONDARY_MOUSE_BUTTON));
+		ASSERT_NE(nullptr, user.Window("ItemMenu"));
+		ASSERT_TRUE(user.Settle());
+		ASSERT_NE(nullptr, user.Window("ItemMenu")) << "the menu closed as the click ended";
+		ASSERT_TRUE(ClickRowMenuItem("Expand all"));
+		EXPECT_TRUE(user.WindowGone("ItemMenu"));
+		EXPECT_TRUE(allOpen()) << "\"Expand all\" left rows below the row folded";
+
+		// Open again; a click on the row below, left of the menu that covers
+		// the rest of it, closes the menu and selects that row. The window waits
+		// in the menu while it is open, so the row is found before.
+		QVListItem* other = user.Read(animation, [&] { return layer->CollapsedTraverse(false); });
+		ASSERT_NE(nullptr, other);
+		const BPoint outside = RowNamePoint(animation, other, 5);
+		ASSERT_TRUE(user.ClickAt(RowNamePoint(animation, layer), 0,
+			B_SECONDARY_MOUSE_BUTTON));
+		BWindow* menu = user.Window("ItemMenu");
+		ASSERT_NE(nullptr, menu);
+		ASSERT_TRUE(user.Settle());
+		ASSERT_LT(outside.x, user.ScreenFrame(menu).left) << "the row below is under the menu";
+		ASSERT_TRUE(user.ClickAt(outside));
+		EXPECT_TRUE(user.WindowGone("ItemMenu"));
+		EXPECT_TRUE(allOpen()) << "the click outside the menu chose in it";
+		// The next click, on the row's sign, folds it.
+		const int32 sign = user.Read(animation, [&] { return layer->GetLeftOffset() - 7; });
+		ASSERT_TRUE(user.ClickAt(RowNamePoint(animation, layer, sign)));
+		EXPECT_TRUE(user.Read(animation, [&] { return layer->Collapsed(); }))
+			<< "the click after the menu closed did not fold the row";
+	}
+};
 
 } // namespace
 
@@ -234,4 +346,10 @@ TEST_F(PopUpJourneyTest, EscapeClosesTheOpenPanelsPathMenuBeforeThePanel)
 	ASSERT_TRUE(user.Press(B_ESCAPE));
 	ASSERT_TRUE(user.WindowGone("Open"));
 	EXPECT_FALSE(menuShown());
+}
+
+
+TEST_F(PopUpJourneyTest, AQuickClickOnAnAnimationRowOpensItsMenuAndNothingStaysStuck)
+{
+	RowMenuOnAQuickClick();
 }

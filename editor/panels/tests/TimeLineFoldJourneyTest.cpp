@@ -63,12 +63,8 @@ TEST_F(TimeLineFoldJourneyTest, ExpandSelectedObjectsUnfoldsTheSelectedObjectOnl
 	Journey& user = *fJourney;
 	BWindow* window = SampleDocument();
 	ASSERT_NE(nullptr, window);
-	auto* animation = dynamic_cast<QVTimingWindow*>(
-		Dispatcher()->GetPanelPointer('vxTp'));
+	QVTimingWindow* animation = ShownAnimation(window);
 	ASSERT_NE(nullptr, animation);
-	if (user.Read(animation, [&] { return animation->IsHidden(); })) {
-		ASSERT_TRUE(user.ChooseMenu(window, {"Window", "Animation"}));
-	}
 
 	// The middle layer's rectangle.
 	SelectIn(window, kRectangle);

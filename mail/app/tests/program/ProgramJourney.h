@@ -69,8 +69,10 @@ protected:
   // Edit ▸ Search Message… of the main window for messages of this subject
   // in every folder, as a user searches: the results, waited for until they
   // show such a message, brought to the front; NULL, and a failure, where a
-  // step fails.
-  ParlecSearchResultWindow* SearchSubject(ParlecMailsWindow* mails, const std::string& subject)
+  // step fails. The criterion's field is stepped on with the cycling mark,
+  // or, with `fromList`, chosen in the field's pop-up list opened by a click.
+  ParlecSearchResultWindow* SearchSubject(ParlecMailsWindow* mails, const std::string& subject,
+                                          bool fromList = false)
   {
     Journey& user = *fJourney;
     auto* searcher = OpenWindow<ParlecSearcherWindow>(mails, {"Edit", "Search Message\xE2\x80\xA6"},
@@ -82,10 +84,13 @@ protected:
       ADD_FAILURE() << "no criterion";
       return nullptr;
     }
-    // A click on the field chooser's cycling mark steps it on: From, To,
-    // Cc and Reply-To to Subject.
-    for (int click = 0; click < 4; click++)
-      EXPECT_TRUE(ClickGadget(criterion->field_menu, 4));
+    // Subject is the fifth field: a click on the chooser's cycling mark
+    // steps it on from From, To, Cc and Reply-To.
+    if (fromList)
+      EXPECT_TRUE(ChooseInList(criterion->field_menu, 4));
+    else
+      for (int click = 0; click < 4; click++)
+        EXPECT_TRUE(ClickGadget(criterion->field_menu, 4));
     EXPECT_EQ(4, user.Read(searcher, [&] { return criterion->field_menu->CurrentSelection(); }));
     EXPECT_TRUE(TypeOver(criterion->value_text, subject));
     QVControl* search = Sending(searcher, 'seme');

@@ -1,4 +1,5 @@
-// The search as a person uses it: Ctrl+W closes the message opened from the
+// The search as a person uses it: the criterion's field chosen in its
+// pop-up list by clicks; Ctrl+W closes the message opened from the
 // results, then the results, each leaving the window under it; a newsgroup
 // chosen among the search window's folders gives its articles, listed
 // without files from an INN server the test starts.
@@ -18,6 +19,7 @@
 #include "ParlecNewsList.h"
 #include "ParlecViewer_Window.h"
 #include "ProgramJourney.h"
+#include "XSession.h"
 
 namespace {
 
@@ -85,7 +87,20 @@ protected:
     BAutolock lock(group->Locker());
     return group->CountItems();
   }
+
+  // The criterion's field list opened by a click, Subject chosen in it by a
+  // click, and the search of the local folders finds Ann's "Hello" alone.
+  void SearchWithTheFieldChosenInItsList()
+  {
+    ParlecSearchResultWindow* results = SearchSubject(MainWindow(), "Hello", true);
+    ASSERT_NE(nullptr, results);
+    EXPECT_EQ(std::multiset<std::string>{"Hello"}, ShownSubjects(results, results->liste));
+    EXPECT_TRUE(fJourney->WindowGone("QVCycle_CycleWindow"));
+  }
 };
+
+// The same through a real X server and its window manager.
+class SearchOnXTest : public OnXSession<SearchJourneyTest> {};
 
 }  // namespace
 
@@ -114,6 +129,16 @@ TEST_F(SearchJourneyTest, CtrlWClosesTheMessageOpenedFromTheResultsThenTheResult
                            "the results closed"))
       << "Ctrl+W left the results open";
   EXPECT_NE(nullptr, ShownWindow<ParlecMailsWindow>());
+}
+
+TEST_F(SearchJourneyTest, TheFieldChosenInTheCriterionsListByAClickIsSearched)
+{
+  SearchWithTheFieldChosenInItsList();
+}
+
+TEST_F(SearchOnXTest, TheFieldChosenInTheCriterionsListByAClickIsSearched)
+{
+  SearchWithTheFieldChosenInItsList();
 }
 
 // Connections ▸ Receive News lists alt.test's articles without a file each;
