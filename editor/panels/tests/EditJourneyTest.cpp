@@ -63,13 +63,7 @@ TEST_F(EditJourneyTest, PasteIntoAnotherDocument)
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.4));
 	ASSERT_TRUE(user.Press('c', Journey::kCtrl));
 
-	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
-	BWindow* dialog = user.Window("New Document");
-	ASSERT_NE(nullptr, dialog);
-	ASSERT_TRUE(ClickGadget(dialog,
-		[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-		"Create button"));
-	BWindow* second = user.Window(Untitled(2));
+	BWindow* second = AnotherDocument(2);
 	ASSERT_NE(nullptr, second);
 	ASSERT_EQ(0, Objects(1));
 	std::unique_ptr<BBitmap> shown = user.Shown(second);

@@ -241,6 +241,22 @@ protected:
 		return window;
 	}
 
+	// A further document made as a person makes one, Ctrl+N then Create in
+	// the New Document dialog: the window of the nth document the test
+	// made; null where a step fails.
+	BWindow* AnotherDocument(int32 nth)
+	{
+		Journey& user = *fJourney;
+		EXPECT_TRUE(user.Press('n', Journey::kCtrl));
+		BWindow* dialog = user.Window("New Document");
+		if (dialog == nullptr)
+			return nullptr;
+		EXPECT_TRUE(ClickGadget(dialog,
+			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
+			"Create button"));
+		return user.Window(Untitled(nth));
+	}
+
 	// Starts drawing (StartDrawing) and finds the new document's canvas:
 	// the canvas view, with its window in `window` when asked; null where a
 	// step fails.

@@ -146,13 +146,7 @@ TEST_F(QuitJourneyTest, EachQuestionStandsOverTheDocumentItNames)
 	ASSERT_NE(nullptr, canvas);
 	ASSERT_TRUE(Draw(canvas, 0.2, 0.5));
 
-	ASSERT_TRUE(user.Press('n', Journey::kCtrl));
-	BWindow* dialog = user.Window("New Document");
-	ASSERT_NE(nullptr, dialog);
-	ASSERT_TRUE(ClickGadget(dialog,
-		[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-		"Create button"));
-	BWindow* second = user.Window(Untitled(2));
+	BWindow* second = AnotherDocument(2);
 	ASSERT_NE(nullptr, second);
 	BView* secondCanvas = user.View(second, "DocumentView");
 	ASSERT_NE(nullptr, secondCanvas);
