@@ -526,7 +526,10 @@ QVAppDispatcher::_CloseDocument(BMessage* message)
 {
 	_StopPlayback();
 	QVLayerDocument* document = _Document(message, false);
-	if (document == nullptr)
+	// The document the quit is asking about is the quit's to close: a close
+	// handled while that question waits would ask a second time and take
+	// the document from under the answer.
+	if (document == nullptr || document == fAskedAtQuit)
 		return;
 	if (!document->IsModified()) {
 		DeleteDocument(document);
@@ -638,11 +641,15 @@ QVAppDispatcher::EndDocumentOnQuit(QVLayerDocument* document)
 	// the question waits for the user, so that the dispatcher goes on with
 	// what the windows tell it meanwhile (the document now in front, its
 	// selection) rather than leaving it queued until the answer.
+	fAskedAtQuit = document;
 	Unlock();
 	const int32 answer = question->Go();
 	Lock();
+	fAskedAtQuit = nullptr;
+	// Should the document be gone all the same, a Cancel still stops the
+	// quit.
 	if (!HasDocument(document))
-		return true;
+		return answer != 1;
 	if (answer == 0) {
 		DeleteDocument(document);
 	} else if (answer == 2) {

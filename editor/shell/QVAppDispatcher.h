@@ -129,6 +129,9 @@ private:
 	BWindow* fPanels[kPanelCount];
 	QVList<BWindow*>* fWindowList;
 	std::atomic<bool> fQuitting;
+	// The document the quit is asking about while its question waits with
+	// the dispatcher unlocked; read and written under the dispatcher's lock.
+	QVLayerDocument* fAskedAtQuit = nullptr;
 };
 
 #endif

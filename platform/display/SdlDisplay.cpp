@@ -863,6 +863,10 @@ void SdlDisplay::SendHeldMotion() {
     fHold = {};
     return;
   }
+  if (fHold.sent && fHold.sentX == fXPointer.rootX && fHold.sentY == fXPointer.rootY) return;
+  fHold.sent = true;
+  fHold.sentX = fXPointer.rootX;
+  fHold.sentY = fXPointer.rootY;
   int x = 0;
   int y = 0;
   display_private::HeldPoint(&fHold, fXPointer, &x, &y);
@@ -1521,14 +1525,18 @@ void SdlDisplay::HandleEvent(const void* data) {
     // did not capture: while a press is held the moves are made of the
     // server's own events, which carry the pointer's true place on the
     // screen; the press's window comes from them too.
-    case SDL_SYSWMEVENT:
-      display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
+    case SDL_SYSWMEVENT: {
+      const bool pointer = display_private::NoteXPointerEvent(event.syswm.msg, &fXPointer);
       if (fHold.windowId == 0) return;
       if (display_private::MayLetGoOfPointer(event.syswm.msg)) {
         SdlWindowState* held = StateForId(fHold.windowId);
         if (held != nullptr) display_private::HoldPointerFor(held->window);
       }
-      if (fXPointer.motion) {
+      // Only a pointer event of the server's is a move: the report keeps the
+      // last one through the other events (the raw moves the input
+      // extension sends before each core move among them), which would
+      // otherwise send the held window each move twice.
+      if (pointer && fXPointer.motion) {
         // A move with no button held: the release went where the display
         // did not see it (another client took the pointer).
         if (!fXPointer.buttonsHeld)
@@ -1537,6 +1545,7 @@ void SdlDisplay::HandleEvent(const void* data) {
           SendHeldMotion();
       }
       return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // Clicks are counted on the times the user pressed: on X the

@@ -84,9 +84,9 @@ void ReadWindowSystemEvents() {
   SDL_AddEventWatch(NoteXInputMove, nullptr);
 }
 
-void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
+bool NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
   const auto* message = static_cast<const SDL_SysWMmsg*>(sysWMmsg);
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& event = message->msg.x11.event;
   switch (event.type) {
     case MotionNotify:
@@ -110,8 +110,9 @@ void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report) {
                  (event.xcrossing.state & kButtonMasks) != 0};
       report->crossing = true;
       break;
-    default: break;
+    default: return false;
   }
+  return true;
 }
 
 bigtime_t XServerClock::Unwrapped(unsigned long serverTime) {
@@ -193,7 +194,8 @@ bool StartHold(void* sdlWindow, uint32 windowId, const XPointerReport& report, P
   if (!report.valid || report.motion || sdlWindow == nullptr || report.window == 0 ||
       XWindowOf(sdlWindow) != report.window)
     return false;
-  *hold = {windowId, report.window, report.rootX - report.x, report.rootY - report.y};
+  *hold = {windowId, report.window, report.rootX - report.x, report.rootY - report.y,
+           true, report.rootX, report.rootY};
   return true;
 }
 

@@ -43,6 +43,11 @@ struct PointerHold {
   unsigned long xWindow = 0;  // its X window
   int originX = 0;            // the corner of its inside on the screen
   int originY = 0;
+  // The screen point of the last event sent the window: a crossing and the
+  // move that follows it report the same point, sent once.
+  bool sent = false;
+  int sentX = 0;
+  int sentY = 0;
 };
 
 // Whether the window-system event (an SDL_SysWMmsg*) is an X event, and
@@ -95,8 +100,9 @@ private:
 void ReadWindowSystemEvents();
 
 // Keeps the X pointer event of a window-system event (an SDL_SysWMmsg*) in
-// `report`; other events leave it. Display thread.
-void NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report);
+// `report` and answers true; other events leave it and answer false.
+// Display thread.
+bool NoteXPointerEvent(const void* sysWMmsg, XPointerReport* report);
 
 // The X server's time of SDL's press or release (`down`) of SDL's button
 // `sdlButton`, from the X event it was made of, which SDL hands on just

@@ -137,6 +137,13 @@ protected:
     }
     EXPECT_TRUE(sawBetween) << "no move at " << at(between).x << "," << at(between).y << ":"
                             << Describe(got);
+    // Each of the server's pointer events reaches the window once: no move
+    // repeats the point of the move before it (the input extension's raw
+    // moves, which come before each core move, are no moves of their own).
+    for (size_t i = 1; i < held.size(); i++) {
+      if (held[i].what == B_MOUSE_MOVED && held[i - 1].what == B_MOUSE_MOVED)
+        EXPECT_NE(held[i - 1].where, held[i].where) << "a move came twice:" << Describe(got);
+    }
     const PointerLog::Entry* lastMove = nullptr;
     for (const PointerLog::Entry& e : held)
       if (e.what == B_MOUSE_MOVED) lastMove = &e;
