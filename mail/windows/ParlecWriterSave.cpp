@@ -459,6 +459,7 @@ void PostArticle(const entry_ref& file, bool also_mail)
   ParlecNNTP nntp(account.Text());
   nntp.charge_parametres();
   bool posted = false;
+  std::string unread;
   if (nntp.start_connection()) {
     std::string folder, path;
     if (parlec_private_temp_folder(&folder) && parlec_create_exclusive(folder, "Parlec_news.tmp", &path)) {
@@ -469,6 +470,8 @@ void PostArticle(const entry_ref& file, bool also_mail)
       if (article.InitCheck() == B_OK && mail.creer_MIME(&article, true)) {
         article.Seek(0, SEEK_SET);
         posted = nntp.post(&article, false);
+      } else if (mail.unread_enclosure().Length() > 0) {
+        unread = mail.unread_enclosure_text("the article stays pending");
       }
       article.Unset();
       BEntry(path.c_str()).Remove();
@@ -484,7 +487,8 @@ void PostArticle(const entry_ref& file, bool also_mail)
     return;
   }
   // In the log window, as the transports' own failures are.
-  std::string line = std::string("The article \"") + file.name + "\" was not posted to its news server; it stays pending.";
+  std::string line = std::string("The article \"") + file.name + "\" was not posted to its news server; " +
+                     (unread.empty() ? std::string("it stays pending.") : unread + ".");
   add_log(account.Text(), line.c_str(), 0);
 }
 
