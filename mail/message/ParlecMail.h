@@ -17,6 +17,7 @@
 #include "Node.h"
 #include "ParlecMailBloc.h"
 #include "ParlecService.h"
+#include "ShownPath.h"
 #include "SupportDefs.h"
 
 class BFile;
@@ -331,11 +332,12 @@ public:
   // The path of the enclosure the last creer_MIME could not read, empty
   // when it read every one.
   const String& unread_enclosure() const { return fUnreadEnclosure; }
-  // The user's sentence for it, followed by `then` ("The enclosure
-  // "/boot/home/a.pdf" could not be read; the message was not sent").
+  // The user's sentence for it, its path as the user knows it, followed by
+  // `then` ("The enclosure "~/a.pdf" could not be read; the message was not
+  // sent").
   std::string unread_enclosure_text(const char* then) const
   {
-    return std::string("The enclosure \"") + fUnreadEnclosure.Text() + "\" could not be read; " + then;
+    return std::string("The enclosure \"") + ShownPath(fUnreadEnclosure.Text()) + "\" could not be read; " + then;
   }
   // Whether the enclosure goes as a message/rfc822 part of its own bytes.
   bool IsMessagePart(int32 index, int32 kind);

@@ -697,20 +697,29 @@ bool ParlecSMTP::rcpt_to()
 bool ParlecSMTP::data()
 {
   state = 7;
-  status_smtp("DATA");
-  if (!Send("DATA\r\n", "data() 1"))
+  // The text's file is opened before DATA: a file that cannot be read
+  // would otherwise go out as an empty message and be marked sent.
+  int fd = open(PathMapping::ToReal(fTempPath).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0)
+      close(fd);
+    SetError(9, qv_locale_string(2024, kSendFailed));
     return false;
+  }
+  const int64 size = info.st_size;
+  status_smtp("DATA");
   int32 code;
   String line;
-  if (!ReadReply(&code, &line, "data() 1"))
+  if (!Send("DATA\r\n", "data() 1") || !ReadReply(&code, &line, "data() 1")) {
+    close(fd);
     return false;
+  }
   if (code != 354) {
+    close(fd);
     SetError(9, line.Text());
     return false;
   }
-  int fd = open(PathMapping::ToReal(fTempPath).c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  int64 size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
   // The text goes out as the file holds it, its dots already doubled after
   // each LF, but with every line end made CR LF and a dot after a CR alone
   // doubled too: a server that takes a lone CR for a line end would take
@@ -758,8 +767,7 @@ bool ParlecSMTP::data()
   }
   if (steps > 0)
     update_status_smtp(steps);
-  if (fd >= 0)
-    close(fd);
+  close(fd);
   reset_status_smtp(0);
   // The text ends with CR LF before the end marker; the line end is added
   // only when the text lacks it.

@@ -121,12 +121,13 @@ bool Written(ParlecMail* mail, int32 status)
          stored == String(bemail_status(status, false));
 }
 
-// What a message file held before it was saved again: its text and every
-// attribute (the header fields, the header length and parse cache, the
-// status).
+// What a message file held before it was saved again: its text and, when
+// they could be read, every attribute (the header fields, the header length
+// and parse cache, the status).
 struct FormerFile {
   bool taken = false;
   std::string text;
+  bool fields_taken = false;
   std::vector<BNode::Attribute> fields;
 };
 
@@ -136,16 +137,18 @@ FormerFile Take(BFile* file)
   if (file == nullptr)
     return former;
   former.text = parlec_read_whole(file);
-  former.taken = file->ReadAttrs(&former.fields) == B_OK;
+  former.taken = true;
+  former.fields_taken = file->ReadAttrs(&former.fields) == B_OK;
   return former;
 }
 
 // Puts back what a message file held before a save that failed (a full
 // disk): the space its old text took was freed for the new one, and the
-// save had already written its header fields. Run once the message object
-// of the save is gone, since it writes its cache as it goes. The folder's
-// summary record takes the file's fields again; the window still shows the
-// message as it is to be saved.
+// save had already written its header fields. The text always goes back;
+// the fields when they were read. Run once the message object of the save
+// is gone, since it writes its cache as it goes. The folder's summary
+// record takes the file's fields again; the window still shows the message
+// as it is to be saved.
 void Restore(const entry_ref& ref, const FormerFile& former)
 {
   BFile file(&ref, B_READ_WRITE);
@@ -154,13 +157,32 @@ void Restore(const entry_ref& ref, const FormerFile& former)
   if (!former.text.empty() &&
       file.WriteAt(0, former.text.data(), former.text.size()) != (ssize_t)former.text.size())
     return;
+  // Each old field is written over the current one in place, so that a
+  // write that fails (the disk still full) leaves the field the save wrote
+  // rather than none; only the fields the old file lacked are removed.
+  // In the log window, as the save's other failures are.
+  auto lost = [&](const BNode::Attribute& field, const char* what) {
+    std::string line = std::string("The field \"") + field.name + "\" of \"" + ref.name + "\" could not be " +
+                       what + " after a failed save.";
+    add_log("Save", line.c_str(), 0);
+  };
   auto put_back = [&] {
-    std::vector<BNode::Attribute> now;
-    if (file.ReadAttrs(&now) == B_OK)
-      for (const BNode::Attribute& field : now)
-        file.RemoveAttr(field.name.c_str());
+    if (!former.fields_taken)
+      return;
     for (const BNode::Attribute& field : former.fields)
-      file.WriteAttr(field.name.c_str(), field.type, 0, field.value.data(), field.value.size());
+      if (file.WriteAttr(field.name.c_str(), field.type, 0, field.value.data(), field.value.size()) !=
+          (ssize_t)field.value.size())
+        lost(field, "put back");
+    std::vector<BNode::Attribute> now;
+    if (file.ReadAttrs(&now) != B_OK)
+      return;
+    for (const BNode::Attribute& field : now) {
+      bool kept = false;
+      for (const BNode::Attribute& old : former.fields)
+        kept = kept || old.name == field.name;
+      if (!kept && file.RemoveAttr(field.name.c_str()) != B_OK)
+        lost(field, "removed");
+    }
   };
   put_back();
   if (liste_hierarchique == nullptr)
@@ -459,6 +481,7 @@ void PostArticle(const entry_ref& file, bool also_mail)
   ParlecNNTP nntp(account.Text());
   nntp.charge_parametres();
   bool posted = false;
+  std::string unread;
   if (nntp.start_connection()) {
     std::string folder, path;
     if (parlec_private_temp_folder(&folder) && parlec_create_exclusive(folder, "Parlec_news.tmp", &path)) {
@@ -469,6 +492,8 @@ void PostArticle(const entry_ref& file, bool also_mail)
       if (article.InitCheck() == B_OK && mail.creer_MIME(&article, true)) {
         article.Seek(0, SEEK_SET);
         posted = nntp.post(&article, false);
+      } else if (mail.unread_enclosure().Length() > 0) {
+        unread = mail.unread_enclosure_text("the article stays pending");
       }
       article.Unset();
       BEntry(path.c_str()).Remove();
@@ -484,7 +509,8 @@ void PostArticle(const entry_ref& file, bool also_mail)
     return;
   }
   // In the log window, as the transports' own failures are.
-  std::string line = std::string("The article \"") + file.name + "\" was not posted to its news server; it stays pending.";
+  std::string line = std::string("The article \"") + file.name + "\" was not posted to its news server; " +
+                     (unread.empty() ? std::string("it stays pending.") : unread + ".");
   add_log(account.Text(), line.c_str(), 0);
 }
 

@@ -21,6 +21,7 @@
 #include "ParlecStatusLooper.h"
 #include "ParlecTempFiles.h"
 #include "ScriptedServer.h"
+#include "ShownPath.h"
 #include "TransportTest.h"
 
 namespace {
@@ -396,7 +397,9 @@ TEST_F(SMTPTest, AMessageWhoseEnclosureCannotBeReadIsNotSent)
   std::string text;
   EXPECT_FALSE(SendLater("encl", {ref}, &error, &text));
   EXPECT_EQ(9, error);
-  EXPECT_NE(std::string::npos, text.find("report.pdf")) << text;
+  // Its path as the user knows it, not the name space's.
+  EXPECT_NE(std::string::npos, text.find("\"" + ShownPath(folder) + "\"")) << text;
+  EXPECT_EQ(std::string::npos, text.find("\"" + folder + "\"")) << text;
   EXPECT_EQ(3, Status(ref));
   EXPECT_TRUE(fServer->Messages().empty());
 }
@@ -443,6 +446,38 @@ TEST_F(SMTPTest, AMessageWhoseTextFileCannotBeMadeFails)
   EXPECT_EQ(3, Status(ref));
   std::vector<std::string> lines = server.Received();
   EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "DATA"));
+}
+
+// The message's text file gone by DATA (here removed by the server as the
+// recipient is taken): nothing goes out for it, not even the end marker, and
+// the message stays waiting with the error.
+TEST_F(SMTPTest, AMessageWhoseTextFileCannotBeReadAtDataIsNotSent)
+{
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    connection.Send("220 hi\r\n");
+    std::string line;
+    while (connection.ReadLine(&line)) {
+      if (line.rfind("RCPT", 0) == 0) {
+        std::string folder;
+        if (parlec_private_temp_folder(&folder))
+          for (auto& item : std::filesystem::directory_iterator(Real(folder)))
+            if (item.path().filename().string().rfind("Parlec.tmp", 0) == 0)
+              std::filesystem::remove(item.path());
+      }
+      connection.Send(line == "DATA" ? "354 go\r\n" : "250 OK\r\n");
+      if (line == "QUIT")
+        return;
+    }
+  });
+  AddAccount("gone", 0, server.Port())->SMTP_esmtp = 1;
+  entry_ref ref = Outgoing("s-gone", "gone", "m@example.net", "x\n");
+  int32 error = 0;
+  EXPECT_FALSE(SendLater("gone", {ref}, &error));
+  EXPECT_EQ(9, error);
+  EXPECT_EQ(3, Status(ref));
+  std::vector<std::string> lines = server.Received();
+  EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "DATA"));
+  EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "."));
 }
 
 TEST(SMTPDestListTest, SortsByReversedDomainAndMarksDuplicates)

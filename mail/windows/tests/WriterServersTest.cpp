@@ -21,6 +21,7 @@
 #include "ParlecNewsDestWindow.h"
 #include "ParlecSMTP.h"
 #include "ParlecWrappers.h"
+#include "ShownPath.h"
 #include "TransportTest.h"
 #include "WriterTestSupport.h"
 
@@ -277,6 +278,36 @@ with nntplib.NNTP('127.0.0.1', int(sys.argv[1])) as server:
 )",
                                    std::to_string(server.Port()));
   EXPECT_EQ("0\n", count) << server.Log();
+}
+
+
+// An article with an enclosure that cannot be read (here a folder, which
+// opens but whose reads fail) is not posted: the log line names the
+// enclosure by its path as the user knows it.
+TEST_F(WriterServersTest, AnArticleWhoseEnclosureCannotBeReadIsNotPostedAndTheLogNamesIt)
+{
+  if (!InnServer::Available())
+    GTEST_SKIP() << "INN is not installed";
+  InnServer server;
+  ASSERT_TRUE(server.Ready()) << server.Log();
+  AddNewsAccount("inn", "Alice", "alice@example.org", "127.0.0.1", server.Port());
+  const std::string folder = "/boot/home/report.pdf";
+  ASSERT_TRUE(std::filesystem::create_directory(Real(folder)));
+  entry_ref attachment = Ref(folder);
+  ParlecWriter_Window* window = Composer(1);
+  Locked(window, [&] {
+    window->newsgroups_field->SetText("local.post", true);
+    window->subject_field->SetText("Unread article", false);
+    SetBody(window, "a short text\n");
+    window->enclosures_view->enclosures_list->AddRef(&attachment, 0, true);
+    EXPECT_TRUE(window->envoi_message(true));
+  });
+  EXPECT_TRUE(WaitFor([] { return liste_fenetres_writer.CountItems() == 0; }));
+  EXPECT_EQ(3, Status(Ref(std::string(kOut) + "/Unread article")));
+  const std::string log = LogText();
+  EXPECT_NE(std::string::npos, log.find("The article \"Unread article\" was not posted")) << log;
+  EXPECT_NE(std::string::npos, log.find("The enclosure \"" + ShownPath(folder) + "\" could not be read")) << log;
+  EXPECT_TRUE(PrivateTemporaryFiles().empty());
 }
 
 }  // namespace
