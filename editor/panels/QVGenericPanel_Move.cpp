@@ -4,6 +4,7 @@
 #include "QVGenericPanel.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "AppDefs.h"
 #include "Deskbar.h"
@@ -272,6 +273,74 @@ QVGenericPanel::_KeepWholeOnScreen()
 }
 
 
+// A panel with no saved place opens where it was asked to when that is
+// whole on the screen and clear of the editor's other panels; otherwise at
+// the clear place nearest to it among those that touch another panel from
+// below, above or the side, or the screen's edges: so a panel asked for
+// under another that grew opens just below it. With no clear place on a
+// small screen it keeps the place asked for.
+void
+QVGenericPanel::OpenClearOfOtherPanels()
+{
+	if (fPlaceRestored || fWindowList == nullptr)
+		return;
+	std::vector<QVRect<int32>> others;
+	if (fWindowList->Lock()) {
+		for (int32 i = 0; i < fWindowList->CountItems(); i++) {
+			auto* panel = dynamic_cast<QVGenericPanel*>(fWindowList->ItemAt(i));
+			if (panel == nullptr || panel == this)
+				continue;
+			// Hidden panels count too: they come back where they were.
+			QVRect<int32> frame;
+			bool hidden = false;
+			panel->CachedFrame(&frame, &hidden);
+			others.push_back(frame);
+		}
+		fWindowList->Unlock();
+	}
+	const QVRect<int32> f = IntegerFrame();
+	const QVRect<int32> s = QVScreen().Frame();
+	const int32 w = f.right - f.left;
+	const int32 h = f.bottom - f.top;
+	std::vector<int32> xs = {f.left, s.left, s.right - w};
+	std::vector<int32> ys = {f.top, s.top, s.bottom - h};
+	for (const QVRect<int32>& o : others) {
+		xs.insert(xs.end(), {o.left, o.right + 1, o.left - 1 - w});
+		ys.insert(ys.end(), {o.top, o.bottom + 1, o.top - 1 - h});
+	}
+	bool found = false;
+	QVPoint<int32> best;
+	int32 bestDistance = 0;
+	for (int32 x : xs) {
+		for (int32 y : ys) {
+			const QVRect<int32> n(x, y, x + w, y + h);
+			if (n.left < s.left || n.top < s.top || n.right > s.right
+				|| n.bottom > s.bottom)
+				continue;
+			bool clear = true;
+			for (const QVRect<int32>& o : others) {
+				if (n.left <= o.right && o.left <= n.right
+					&& n.top <= o.bottom && o.top <= n.bottom) {
+					clear = false;
+					break;
+				}
+			}
+			const int32 distance = std::abs(x - f.left) + std::abs(y - f.top);
+			if (clear && (!found || distance < bestDistance
+					|| (distance == bestDistance && y > best.y))) {
+				found = true;
+				best = QVPoint<int32>(x, y);
+				bestDistance = distance;
+			}
+		}
+	}
+	if (!found || bestDistance == 0)
+		return;
+	MoveTo(best.x, best.y);
+	_UpdateCache();
+}
+
+
 void
 QVGenericPanel::PanelSaveSettings(const char* name)
 {
@@ -337,6 +406,7 @@ QVGenericPanel::PanelLoadSettings(const char* name)
 			if (record.FindRect("QVGP:frame", &frame)
 				&& record.FindRect("QVGP:last_frame", &last)) {
 				fLastFrame = last;
+				fPlaceRestored = true;
 				ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
 				MoveTo(frame.left, frame.top);
 				if (fTopBar != nullptr)
