@@ -124,9 +124,10 @@ public:
 	// Places kept in the preferences under `name`.
 	void PanelSaveSettings(const char* name);
 	void PanelLoadSettings(const char* name);
-	// Moves a panel whose place was not restored from the preferences off
-	// the other panels of the window list, where it is clear of them and
-	// whole on the screen; called once it is made, before it shows.
+	// Moves a panel whose place was not restored from the preferences down
+	// its screen edge off the other panels of the window list, whole on the
+	// screen and clear of them as far as the room allows; called once it is
+	// made, before it shows.
 	void OpenClearOfOtherPanels();
 
 	qv_panel_position Position() const { return fPosition; }

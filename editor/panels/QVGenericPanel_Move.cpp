@@ -3,6 +3,7 @@
 // place in the preferences.
 #include "QVGenericPanel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -274,11 +275,12 @@ QVGenericPanel::_KeepWholeOnScreen()
 
 
 // A panel with no saved place opens where it was asked to when that is
-// whole on the screen and clear of the editor's other panels; otherwise at
-// the clear place nearest to it among those that touch another panel from
-// below, above or the side, or the screen's edges: so a panel asked for
-// under another that grew opens just below it. With no clear place on a
-// small screen it keeps the place asked for.
+// whole on the screen and clear of the editor's other panels. Otherwise it
+// goes down its edge of the screen, never up over the tool bar nor off the
+// edge over the documents, to the nearest height that covers the least of
+// the other panels, trying those just below or above another panel and the
+// screen's bottom: so a panel asked for under another that grew opens just
+// below it, and on a screen too short for both covers as little as it can.
 void
 QVGenericPanel::OpenClearOfOtherPanels()
 {
@@ -300,43 +302,40 @@ QVGenericPanel::OpenClearOfOtherPanels()
 	}
 	const QVRect<int32> f = IntegerFrame();
 	const QVRect<int32> s = QVScreen().Frame();
-	const int32 w = f.right - f.left;
 	const int32 h = f.bottom - f.top;
-	std::vector<int32> xs = {f.left, s.left, s.right - w};
-	std::vector<int32> ys = {f.top, s.top, s.bottom - h};
-	for (const QVRect<int32>& o : others) {
-		xs.insert(xs.end(), {o.left, o.right + 1, o.left - 1 - w});
+	std::vector<int32> ys = {f.top, s.bottom - h};
+	for (const QVRect<int32>& o : others)
 		ys.insert(ys.end(), {o.top, o.bottom + 1, o.top - 1 - h});
-	}
+	const auto covered = [&](const QVRect<int32>& n) {
+		int64 area = 0;
+		for (const QVRect<int32>& o : others) {
+			const int64 across = std::min(n.right, o.right)
+				- std::max(n.left, o.left) + 1;
+			const int64 down = std::min(n.bottom, o.bottom)
+				- std::max(n.top, o.top) + 1;
+			if (across > 0 && down > 0)
+				area += across * down;
+		}
+		return area;
+	};
 	bool found = false;
-	QVPoint<int32> best;
-	int32 bestDistance = 0;
-	for (int32 x : xs) {
-		for (int32 y : ys) {
-			const QVRect<int32> n(x, y, x + w, y + h);
-			if (n.left < s.left || n.top < s.top || n.right > s.right
-				|| n.bottom > s.bottom)
-				continue;
-			bool clear = true;
-			for (const QVRect<int32>& o : others) {
-				if (n.left <= o.right && o.left <= n.right
-					&& n.top <= o.bottom && o.top <= n.bottom) {
-					clear = false;
-					break;
-				}
-			}
-			const int32 distance = std::abs(x - f.left) + std::abs(y - f.top);
-			if (clear && (!found || distance < bestDistance
-					|| (distance == bestDistance && y > best.y))) {
-				found = true;
-				best = QVPoint<int32>(x, y);
-				bestDistance = distance;
-			}
+	int32 best = f.top;
+	int64 bestCovered = 0;
+	for (int32 y : ys) {
+		const QVRect<int32> n(f.left, y, f.right, y + h);
+		if (y < f.top || n.top < s.top || n.bottom > s.bottom)
+			continue;
+		const int64 area = covered(n);
+		if (!found || area < bestCovered
+			|| (area == bestCovered && y < best)) {
+			found = true;
+			best = y;
+			bestCovered = area;
 		}
 	}
-	if (!found || bestDistance == 0)
+	if (!found || best == f.top)
 		return;
-	MoveTo(best.x, best.y);
+	MoveTo(f.left, best);
 	_UpdateCache();
 }
 
