@@ -124,6 +124,11 @@ public:
 	// Places kept in the preferences under `name`.
 	void PanelSaveSettings(const char* name);
 	void PanelLoadSettings(const char* name);
+	// Moves a panel whose place was not restored from the preferences down
+	// its screen edge off the other panels of the window list, whole on the
+	// screen and clear of them as far as the room allows; called once it is
+	// made, before it shows.
+	void OpenClearOfOtherPanels();
 
 	qv_panel_position Position() const { return fPosition; }
 	bool IsLoading() const { return fLoading; }
@@ -180,6 +185,7 @@ private:
 	bool fMode;
 	QVRect<int32> fLastFrame;
 	bool fLoading;
+	bool fPlaceRestored;
 	QVPoint<int32> fDragPosition;
 	qv_panel_position fPosition;
 	int32 fButtonMask;

@@ -3,7 +3,9 @@
 // place in the preferences.
 #include "QVGenericPanel.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "AppDefs.h"
 #include "Deskbar.h"
@@ -272,6 +274,72 @@ QVGenericPanel::_KeepWholeOnScreen()
 }
 
 
+// A panel with no saved place opens where it was asked to when that is
+// whole on the screen and clear of the editor's other panels. Otherwise it
+// goes down its edge of the screen, never up over the tool bar nor off the
+// edge over the documents, to the nearest height that covers the least of
+// the other panels, trying those just below or above another panel and the
+// screen's bottom: so a panel asked for under another that grew opens just
+// below it, and on a screen too short for both covers as little as it can.
+void
+QVGenericPanel::OpenClearOfOtherPanels()
+{
+	if (fPlaceRestored || fWindowList == nullptr)
+		return;
+	std::vector<QVRect<int32>> others;
+	if (fWindowList->Lock()) {
+		for (int32 i = 0; i < fWindowList->CountItems(); i++) {
+			auto* panel = dynamic_cast<QVGenericPanel*>(fWindowList->ItemAt(i));
+			if (panel == nullptr || panel == this)
+				continue;
+			// Hidden panels count too: they come back where they were.
+			QVRect<int32> frame;
+			bool hidden = false;
+			panel->CachedFrame(&frame, &hidden);
+			others.push_back(frame);
+		}
+		fWindowList->Unlock();
+	}
+	const QVRect<int32> f = IntegerFrame();
+	const QVRect<int32> s = QVScreen().Frame();
+	const int32 h = f.bottom - f.top;
+	std::vector<int32> ys = {f.top, s.bottom - h};
+	for (const QVRect<int32>& o : others)
+		ys.insert(ys.end(), {o.top, o.bottom + 1, o.top - 1 - h});
+	const auto covered = [&](const QVRect<int32>& n) {
+		int64 area = 0;
+		for (const QVRect<int32>& o : others) {
+			const int64 across = std::min(n.right, o.right)
+				- std::max(n.left, o.left) + 1;
+			const int64 down = std::min(n.bottom, o.bottom)
+				- std::max(n.top, o.top) + 1;
+			if (across > 0 && down > 0)
+				area += across * down;
+		}
+		return area;
+	};
+	bool found = false;
+	int32 best = f.top;
+	int64 bestCovered = 0;
+	for (int32 y : ys) {
+		const QVRect<int32> n(f.left, y, f.right, y + h);
+		if (y < f.top || n.top < s.top || n.bottom > s.bottom)
+			continue;
+		const int64 area = covered(n);
+		if (!found || area < bestCovered
+			|| (area == bestCovered && y < best)) {
+			found = true;
+			best = y;
+			bestCovered = area;
+		}
+	}
+	if (!found || best == f.top)
+		return;
+	MoveTo(f.left, best);
+	_UpdateCache();
+}
+
+
 void
 QVGenericPanel::PanelSaveSettings(const char* name)
 {
@@ -337,6 +405,7 @@ QVGenericPanel::PanelLoadSettings(const char* name)
 			if (record.FindRect("QVGP:frame", &frame)
 				&& record.FindRect("QVGP:last_frame", &last)) {
 				fLastFrame = last;
+				fPlaceRestored = true;
 				ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
 				MoveTo(frame.left, frame.top);
 				if (fTopBar != nullptr)

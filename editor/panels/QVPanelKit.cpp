@@ -52,12 +52,15 @@ QVPanelKit::MakePreferences()
 BWindow*
 QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 {
+	// Each panel is asked for on its screen edge at a height of its own;
+	// one that would meet a panel made before it moves clear of it (the
+	// Animation panel below the Layers panel, the Alignment panel below
+	// the Animation panel), unless the user's place for it was kept.
 	QVGenericPanel* panel = nullptr;
 	if (code == 'vxtp') {
 		panel = new QVToolBarPanel(30, QV_PANEL_LEFT);
 	} else if (code == 'vxLp') {
 		panel = new LayerPanelWindow(280, QV_PANEL_LEFT);
-		panel->Show();
 	} else if (code == 'vxFp') {
 		panel = new FillerPanelWindow(30, QV_PANEL_RIGHT);
 	} else if (code == 'vxAp') {
@@ -68,10 +71,13 @@ QVPanelKit::MakePanel(uint32 code, QVList<BWindow*>* windows)
 		panel = new QVTimingWindow(480, QV_PANEL_LEFT);
 	} else if (code == 'vxOp') {
 		panel = new ObjectPanelWindow(400, QV_PANEL_RIGHT);
-		panel->Show();
 	}
-	if (panel != nullptr)
-		panel->SetWindowList(windows);
+	if (panel == nullptr)
+		return nullptr;
+	panel->SetWindowList(windows);
+	panel->OpenClearOfOtherPanels();
+	if (code == 'vxLp' || code == 'vxOp')
+		panel->Show();
 	return panel;
 }
 

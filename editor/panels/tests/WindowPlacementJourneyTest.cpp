@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Display.h"
@@ -60,6 +61,24 @@ protected:
 	{
 		return a.left <= b.right && b.left <= a.right && a.top <= b.bottom
 			&& b.top <= a.bottom;
+	}
+
+	// The rows of the Layers list that show whole.
+	int32 WholeLayerRows(LayerPanelWindow* panel)
+	{
+		return fJourney->Read(panel, [&] {
+			LayerListView* list = panel->List();
+			const QVRect<int32> frame = list->Frame();
+			int32 rows = 0;
+			for (int32 i = 0; i < list->CountItems(); i++) {
+				const QVRect<int32> row = list->ItemRect(i);
+				const QVPoint<int32> bottom = list->ConvertToListView(
+					QVPoint<int32>(row.left, row.bottom));
+				if (bottom.y <= frame.bottom)
+					rows++;
+			}
+			return rows;
+		});
 	}
 
 	// The `nth` new document of the test, made through the New Document
@@ -210,40 +229,107 @@ TEST_F(WindowPlacementJourneyTest, TheLayersListShowsSeveralRows)
 	auto* panel = dynamic_cast<LayerPanelWindow*>(
 		Dispatcher()->GetPanelPointer('vxLp'));
 	ASSERT_NE(nullptr, panel);
-	const int32 whole = user.Read(panel, [&] {
-		LayerListView* list = panel->List();
-		const QVRect<int32> frame = list->Frame();
-		int32 rows = 0;
-		for (int32 i = 0; i < list->CountItems(); i++) {
-			const QVRect<int32> row = list->ItemRect(i);
-			const QVPoint<int32> bottom = list->ConvertToListView(
-				QVPoint<int32>(row.left, row.bottom));
-			if (bottom.y <= frame.bottom)
-				rows++;
-		}
-		return rows;
-	});
-	EXPECT_GE(whole, 4);
+	EXPECT_GE(WholeLayerRows(panel), 4);
 	EXPECT_TRUE(Whole(FrameOf(panel)));
 }
 
 
-// The editor on a 1280 x 1024 screen, started with the Objects panel's
-// place saved partly off its right edge (as on a wider screen).
-class WideScreenJourneyTest : public WindowPlacementJourneyTest {
+// The editor started on a headless screen of `Width` x `Height`.
+template <int32 Width, int32 Height>
+class ScreenJourney : public WindowPlacementJourneyTest {
 protected:
 	void SetUp() override
 	{
 		Display::UseHeadless();
 		fDisplay = dynamic_cast<HeadlessDisplay*>(Display::Current());
 		ASSERT_NE(nullptr, fDisplay);
-		fDisplay->SetScreenSize(1280, 1024);
+		fDisplay->SetScreenSize(Width, Height);
 		WindowPlacementJourneyTest::SetUp();
 	}
 
+	void TearDown() override
+	{
+		WindowPlacementJourneyTest::TearDown();
+		if (fDisplay != nullptr)
+			fDisplay->SetScreenSize(1024, 768);
+	}
+
+	// The panels that open with the program, then the Alignment panel
+	// from the Window menu: each stands whole on the screen, clear of all
+	// the others, and the Layers list shows at least three whole rows.
+	void PanelsStandApart()
+	{
+		Journey& user = *fJourney;
+		BWindow* window = StartDrawing();
+		ASSERT_NE(nullptr, window);
+		ASSERT_EQ(Width - 1, QVScreen().Frame().right);
+		for (int32 i = 0; i < 3; i++)
+			ASSERT_TRUE(user.ChooseMenu(window, {"Layer", "New"}));
+		std::vector<std::pair<std::string, QVRect<int32>>> frames;
+		const auto add = [&](uint32 code) {
+			BWindow* panel = Dispatcher()->GetPanelPointer(code);
+			ASSERT_NE(nullptr, panel);
+			ASSERT_FALSE(user.Read(panel, [&] { return panel->IsHidden(); }))
+				<< panel->Title() << " is not shown";
+			frames.emplace_back(panel->Title(), FrameOf(panel));
+		};
+		const auto check = [&] {
+			for (size_t i = 0; i < frames.size(); i++) {
+				EXPECT_TRUE(Whole(frames[i].second)) << frames[i].first;
+				for (size_t j = i + 1; j < frames.size(); j++) {
+					EXPECT_FALSE(Overlap(frames[i].second, frames[j].second))
+						<< frames[i].first << " " << Text(frames[i].second)
+						<< " meets " << frames[j].first << " "
+						<< Text(frames[j].second);
+				}
+			}
+		};
+		for (uint32 code : {'vxtp', 'vxLp', 'vxTp', 'vxOp', 'vxFp'})
+			add(code);
+		check();
+
+		ASSERT_TRUE(user.ChooseMenu(window, {"Window", "Alignment"}));
+		ASSERT_NE(nullptr, user.Window("Alignment"));
+		frames.clear();
+		for (uint32 code : {'vxtp', 'vxLp', 'vxTp', 'vxOp', 'vxFp', 'vxAp'})
+			add(code);
+		check();
+
+		auto* layers = dynamic_cast<LayerPanelWindow*>(
+			Dispatcher()->GetPanelPointer('vxLp'));
+		ASSERT_NE(nullptr, layers);
+		EXPECT_GE(WholeLayerRows(layers), 3);
+	}
+
+	HeadlessDisplay* fDisplay = nullptr;
+};
+
+
+class WideScreenPanelsJourneyTest : public ScreenJourney<1600, 1000> {};
+
+
+TEST_F(WideScreenPanelsJourneyTest, PanelsOpenWholeAndClearOfOneAnother)
+{
+	PanelsStandApart();
+}
+
+
+class TallScreenPanelsJourneyTest : public ScreenJourney<1280, 1024> {};
+
+
+TEST_F(TallScreenPanelsJourneyTest, PanelsOpenWholeAndClearOfOneAnother)
+{
+	PanelsStandApart();
+}
+
+
+// The editor on a 1280 x 1024 screen, started with the Objects panel's
+// place saved partly off its right edge (as on a wider screen).
+class WideScreenJourneyTest : public ScreenJourney<1280, 1024> {
+protected:
 	void Prepare() override
 	{
-		WindowPlacementJourneyTest::Prepare();
+		ScreenJourney::Prepare();
 		QVPrefSetting prefs;
 		QVMessage record('panl');
 		record.AddInt32("QVGP:state", QV_PANEL_OPEN);
@@ -255,15 +341,6 @@ protected:
 		prefs.PrefPanelSettings()->AddMessage("Object", &record);
 		ASSERT_TRUE(prefs.Save());
 	}
-
-	void TearDown() override
-	{
-		WindowPlacementJourneyTest::TearDown();
-		if (fDisplay != nullptr)
-			fDisplay->SetScreenSize(1024, 768);
-	}
-
-	HeadlessDisplay* fDisplay = nullptr;
 };
 
 
