@@ -280,6 +280,32 @@ TEST_F(ReadJourneyTest, TheMailMenusFileAndCopySubmenusOfferTheFolders)
   EXPECT_FALSE(std::filesystem::exists(PathMapping::ToReal("/boot/home/mail/Work/greeting")));
 }
 
+// Folders ▸ Delete Folder on a folder holding mail asks first, in an alert
+// made with no parent by the main window's thread: it comes up centred on
+// that window, and No keeps the folder.
+TEST_F(ReadJourneyTest, TheDeleteFolderQuestionIsCentredOnTheMainWindow)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ASSERT_TRUE(ShowFolder(mails, "Work", 1));
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Folders", "Delete Folder"}));
+  BWindow* alert = user.ModalWindow();
+  ASSERT_NE(nullptr, alert);
+  const auto centre = [](BRect frame) {
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  };
+  const BPoint want = centre(user.ScreenFrame(mails));
+  const BPoint got = centre(user.ScreenFrame(alert));
+  EXPECT_NEAR(want.x, got.x, 2);
+  EXPECT_NEAR(want.y, got.y, 2);
+  // Its first button, No, answers to the key 1.
+  const std::string title = user.Read(alert, [&] { return std::string(alert->Title()); });
+  ASSERT_TRUE(user.Press('1'));
+  ASSERT_TRUE(user.WindowGone(title));
+  EXPECT_TRUE(std::filesystem::exists(PathMapping::ToReal("/boot/home/mail/Work/greeting")));
+}
+
 // The message pop-up menu, opened with the secondary button on a message,
 // offers the folders of the tree in its File and Copy submenus.
 TEST_F(ReadJourneyTest, TheMessagePopUpsFileAndCopySubmenusOfferTheFolders)
