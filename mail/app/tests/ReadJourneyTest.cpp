@@ -176,6 +176,18 @@ protected:
   void (*fMissingViewer)(const entry_ref&) = parlec_start_viewer;
 };
 
+// The alert's centre on the screen is the window's, within two pixels.
+void ExpectAlertCentredOn(Journey& user, BWindow* alert, BWindow* window)
+{
+  const auto centre = [](BRect frame) {
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  };
+  const BPoint want = centre(user.ScreenFrame(window));
+  const BPoint got = centre(user.ScreenFrame(alert));
+  EXPECT_NEAR(want.x, got.x, 2);
+  EXPECT_NEAR(want.y, got.y, 2);
+}
+
 // The viewers the message list opened, counted by a stand-in opener.
 std::atomic<int32> sViewersOpened{0};
 
@@ -292,13 +304,7 @@ TEST_F(ReadJourneyTest, TheDeleteFolderQuestionIsCentredOnTheMainWindow)
   ASSERT_TRUE(user.ChooseMenu(mails, {"Folders", "Delete Folder"}));
   BWindow* alert = user.ModalWindow();
   ASSERT_NE(nullptr, alert);
-  const auto centre = [](BRect frame) {
-    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-  };
-  const BPoint want = centre(user.ScreenFrame(mails));
-  const BPoint got = centre(user.ScreenFrame(alert));
-  EXPECT_NEAR(want.x, got.x, 2);
-  EXPECT_NEAR(want.y, got.y, 2);
+  ExpectAlertCentredOn(user, alert, mails);
   // Its first button, No, answers to the key 1.
   const std::string title = user.Read(alert, [&] { return std::string(alert->Title()); });
   ASSERT_TRUE(user.Press('1'));
@@ -543,13 +549,7 @@ TEST_F(FirstStartOnXTest, TheAccountAlertIsCentredOnTheMainWindow)
   ASSERT_NE(nullptr, alert);
   BWindow* mails = user.Window("Vandoral Parlec 3.0");
   ASSERT_NE(nullptr, mails);
-  const auto centre = [](BRect frame) {
-    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-  };
-  const BPoint want = centre(user.ScreenFrame(mails));
-  const BPoint got = centre(user.ScreenFrame(alert));
-  EXPECT_NEAR(want.x, got.x, 2);
-  EXPECT_NEAR(want.y, got.y, 2);
+  ExpectAlertCentredOn(user, alert, mails);
   ASSERT_TRUE(user.Press(B_ENTER));
   EXPECT_TRUE(user.WindowGone("Parlec"));
 }
