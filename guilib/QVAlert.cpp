@@ -15,6 +15,7 @@
 #include "Message.h"
 #include "ModalWait.h"
 #include "OS.h"
+#include "OwnerWindow.h"
 #include "Roster.h"
 #include "QVButton.h"
 #include "QVContainer.h"
@@ -134,11 +135,14 @@ QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
     : QVWindow(QVRect<int32>(0, 0, 400, 400), ProgramName().c_str(), B_MODAL_WINDOW_LOOK,
                B_MODAL_APP_WINDOW_FEEL, 0, 0)
 {
-  QVRect<int32> reference;
+  // Without a parent the alert belongs to the window that asks, or to the
+  // program's active window, as the platform's alerts do.
+  QVRect<int32> reference = QVScreen().Frame();
+  BRect owner;
   if (parent != nullptr)
     reference = Truncated(parent->Frame());
-  else
-    reference = QVScreen().Frame();
+  else if (alert_owner_frame(&owner))
+    reference = Truncated(owner);
 
   auto* root = new QVAlertControl(nullptr, 0);
   root->SetOrientation(1);

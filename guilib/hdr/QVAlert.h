@@ -30,8 +30,9 @@ enum {
 
 class QVAlert : public QVWindow {
 public:
-  // A NULL button text leaves that button out; `parent` may be NULL, which
-  // centres the alert on the screen instead of on the parent.
+  // A NULL button text leaves that button out. The alert is centred on
+  // `parent`; without one, on the shown window whose thread makes it, else
+  // on the program's active window, else on the screen.
   QVAlert(const char* text, const char* button1, const char* button2, const char* button3,
           const char* button4, QVWindow* parent);
   ~QVAlert() override;

@@ -216,6 +216,79 @@ TEST_F(QVAlertTest, AlertNearAScreenEdgeIsPulledInside)
   QuitUnused(parent);
 }
 
+// Checks that `alert` is centred on `frame` as the alert places itself,
+// then quits it unused.
+void ExpectCentredOnAndQuit(QVAlert* alert, QVRect<int32> frame)
+{
+  BRect got = alert->Frame();
+  int32 width = int32(got.Width());
+  int32 height = int32(got.Height());
+  EXPECT_EQ(frame.left + (frame.right - frame.left) / 2 - width / 2, int32(got.left));
+  EXPECT_EQ(frame.top + (frame.bottom - frame.top) / 2 - height / 2, int32(got.top));
+  QuitUnused(alert);
+}
+
+QVRect<int32> FrameOf(BWindow* window)
+{
+  EXPECT_TRUE(window->Lock());
+  BRect f = window->Frame();
+  window->Unlock();
+  return QVRect<int32>(int32(f.left), int32(f.top), int32(f.right), int32(f.bottom));
+}
+
+// Alerts made without a parent belong to the window that asks, else to the
+// program's active window, else to the screen.
+class QVAlertOwnerTest : public QVAlertTest {
+protected:
+  // The test's window, shown but not active, and another one made active.
+  void ShowTwoWindows()
+  {
+    // The window takes its content's size.
+    auto* root = new QVControl(nullptr, 0);
+    root->SetUserMinSize(QVPoint<int32>(400, 300));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(QVRect<int32>(60, 80, 459, 379), "asker", root));
+    fActive = Parent(QVRect<int32>(400, 200, 799, 499));
+    ASSERT_NO_FATAL_FAILURE(ShowWindow(fActive));
+    ASSERT_TRUE(fActive->Lock());
+    bool active = fActive->IsActive();
+    fActive->Unlock();
+    ASSERT_TRUE(active);
+  }
+
+  void TearDown() override
+  {
+    if (fActive != nullptr) QuitWindowAndWait(fActive);
+    QVAlertTest::TearDown();
+  }
+
+  QVWindow* fActive = nullptr;
+};
+
+TEST_F(QVAlertOwnerTest, AnAlertMadeOnAShownWindowsThreadIsCentredOnThatWindow)
+{
+  ASSERT_NO_FATAL_FAILURE(ShowTwoWindows());
+  QVAlert* alert = nullptr;
+  InWindow([&] { alert = new QVAlert("Delete it?", "Keep", "Delete", nullptr, nullptr, nullptr); });
+  ASSERT_NE(nullptr, alert);
+  ExpectCentredOnAndQuit(alert, FrameOf(fWindow));
+}
+
+TEST_F(QVAlertOwnerTest, AnAlertMadeElsewhereIsCentredOnTheActiveWindow)
+{
+  ASSERT_NO_FATAL_FAILURE(ShowTwoWindows());
+  ExpectCentredOnAndQuit(new QVAlert("Go on?", "No", "Yes", nullptr, nullptr, nullptr),
+                         FrameOf(fActive));
+}
+
+TEST_F(QVAlertOwnerTest, AnAlertWithNoWindowShownIsCentredOnTheScreen)
+{
+  // A window made but never shown is no owner.
+  QVWindow* hidden = Parent(QVRect<int32>(400, 200, 799, 499));
+  ExpectCentredOnAndQuit(new QVAlert("Go on?", "No", "Yes", nullptr, nullptr, nullptr),
+                         QVScreen().Frame());
+  QuitUnused(hidden);
+}
+
 TEST(QVAlertWrapTest, BreaksAtTheFirstSpaceAfterEachFullStretch)
 {
   BFont font(be_plain_font);

@@ -19,6 +19,7 @@
 #include "Message.h"
 #include "ModalWait.h"
 #include "OS.h"
+#include "OwnerWindow.h"
 #include "TextView.h"
 #include "View.h"
 #include "Window.h"
@@ -100,29 +101,6 @@ public:
 private:
   alert_type fType;
 };
-
-// The frame of the window an alert belongs to: the shown window whose
-// thread asks, else the program's active window; false for none (the alert
-// is then centred on the screen).
-bool OwnerFrame(BRect* frame) {
-  auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
-  if (caller != nullptr && !caller->IsHidden()) {
-    *frame = caller->Frame();
-    return true;
-  }
-  if (be_app == nullptr) return false;
-  for (int32 i = 0; i < be_app->CountWindows(); i++) {
-    BWindow* window = be_app->WindowAt(i);
-    // A window busy elsewhere is passed over rather than waited for.
-    if (window == nullptr || window == caller || window->LockWithTimeout(50000) != B_OK)
-      continue;
-    bool found = window->IsActive() && !window->IsHidden();
-    if (found) *frame = window->Frame();
-    window->Unlock();
-    if (found) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -365,7 +343,7 @@ void BAlert::ShowWindow(std::shared_ptr<Shared> shared)
 	float x = std::floor(screen.left + (screen.Width() - width) / 2);
 	float y = std::floor(screen.top + (screen.Height() - height) / 3);
 	BRect owner;
-	if (OwnerFrame(&owner)) {
+	if (alert_owner_frame(&owner)) {
 		// Centred on its window, kept on the screen.
 		x = std::floor(owner.left + (owner.Width() - width) / 2);
 		y = std::floor(owner.top + (owner.Height() - height) / 2);

@@ -176,6 +176,18 @@ protected:
   void (*fMissingViewer)(const entry_ref&) = parlec_start_viewer;
 };
 
+// The alert's centre on the screen is the window's, within two pixels.
+void ExpectAlertCentredOn(Journey& user, BWindow* alert, BWindow* window)
+{
+  const auto centre = [](BRect frame) {
+    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  };
+  const BPoint want = centre(user.ScreenFrame(window));
+  const BPoint got = centre(user.ScreenFrame(alert));
+  EXPECT_NEAR(want.x, got.x, 2);
+  EXPECT_NEAR(want.y, got.y, 2);
+}
+
 // The viewers the message list opened, counted by a stand-in opener.
 std::atomic<int32> sViewersOpened{0};
 
@@ -278,6 +290,26 @@ TEST_F(ReadJourneyTest, TheMailMenusFileAndCopySubmenusOfferTheFolders)
   ASSERT_TRUE(user.WaitFor([&] { return std::filesystem::exists(moved); },
                            "the message filed in Deleted Mail"));
   EXPECT_FALSE(std::filesystem::exists(PathMapping::ToReal("/boot/home/mail/Work/greeting")));
+}
+
+// Folders ▸ Delete Folder on a folder holding mail asks first, in an alert
+// made with no parent by the main window's thread: it comes up centred on
+// that window, and No keeps the folder.
+TEST_F(ReadJourneyTest, TheDeleteFolderQuestionIsCentredOnTheMainWindow)
+{
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ASSERT_TRUE(ShowFolder(mails, "Work", 1));
+  ASSERT_TRUE(user.ChooseMenu(mails, {"Folders", "Delete Folder"}));
+  BWindow* alert = user.ModalWindow();
+  ASSERT_NE(nullptr, alert);
+  ExpectAlertCentredOn(user, alert, mails);
+  // Its first button, No, answers to the key 1.
+  const std::string title = user.Read(alert, [&] { return std::string(alert->Title()); });
+  ASSERT_TRUE(user.Press('1'));
+  ASSERT_TRUE(user.WindowGone(title));
+  EXPECT_TRUE(std::filesystem::exists(PathMapping::ToReal("/boot/home/mail/Work/greeting")));
 }
 
 // The message pop-up menu, opened with the secondary button on a message,
@@ -517,13 +549,7 @@ TEST_F(FirstStartOnXTest, TheAccountAlertIsCentredOnTheMainWindow)
   ASSERT_NE(nullptr, alert);
   BWindow* mails = user.Window("Vandoral Parlec 3.0");
   ASSERT_NE(nullptr, mails);
-  const auto centre = [](BRect frame) {
-    return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-  };
-  const BPoint want = centre(user.ScreenFrame(mails));
-  const BPoint got = centre(user.ScreenFrame(alert));
-  EXPECT_NEAR(want.x, got.x, 2);
-  EXPECT_NEAR(want.y, got.y, 2);
+  ExpectAlertCentredOn(user, alert, mails);
   ASSERT_TRUE(user.Press(B_ENTER));
   EXPECT_TRUE(user.WindowGone("Parlec"));
 }
