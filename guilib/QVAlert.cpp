@@ -112,10 +112,23 @@ bool QVAlertControl::KeyDown(const char* bytes, uint32, uint32)
       what = QV_ALERT_BUTTON_1;
       break;
     case '2':
-    case '.':
-    case B_ESCAPE:
       what = QV_ALERT_BUTTON_2;
       break;
+    case '.':
+    case B_ESCAPE: {
+      // Escape answers only with the button that leaves things as they
+      // were; a question whose buttons all act (No / Yes before a folder
+      // goes) takes no answer from it. An alert without buttons closes.
+      const QVAlert* alert = fAlert;
+      if (alert == nullptr || !alert->HasButtons()) {
+        what = QV_ALERT_BUTTON_2;
+        break;
+      }
+      const int32 cancel = alert->EscapeButton();
+      if (cancel < 0) return true;
+      what = uint32(QV_ALERT_BUTTON_1 + cancel);
+      break;
+    }
     case '3':
       what = QV_ALERT_BUTTON_3;
       break;
@@ -145,6 +158,7 @@ QVAlert::QVAlert(const char* text, const char* button1, const char* button2,
     reference = Truncated(owner);
 
   auto* root = new QVAlertControl(nullptr, 0);
+  root->SetAlert(this);
   root->SetOrientation(1);
   root->SetBorder(QVRect<int32>(6, 6, 6, 6));
   root->SetFrameType(QV_FRAME_THIN_RAISED);
@@ -237,6 +251,20 @@ void QVAlert::SetKind(qv_alert_kind kind)
 QVButton* QVAlert::Button(int32 index) const
 {
   return index >= 0 && index < 4 ? fButtons[index] : nullptr;
+}
+
+bool QVAlert::HasButtons() const
+{
+  for (QVButton* button : fButtons)
+    if (button != nullptr) return true;
+  return false;
+}
+
+int32 QVAlert::EscapeButton() const
+{
+  for (int32 i = 0; i < 4; i++)
+    if (fButtons[i] != nullptr && fLabels[i] == "Cancel") return i;
+  return -1;
 }
 
 int32 QVAlert::ValidAnswer(int32 answer) const

@@ -55,6 +55,10 @@ public:
   // The text as wrapped for the label, and button `index` (0 to 3) or NULL.
   const char* Text() const { return fText.c_str(); }
   QVButton* Button(int32 index) const;
+  bool HasButtons() const;
+  // The button Escape answers with: the one labelled "Cancel", wherever it
+  // stands; -1 when the alert has none.
+  int32 EscapeButton() const;
 
 private:
   // The answer for a scripted or unattended alert: `answer` when it names a
@@ -77,6 +81,12 @@ class QVAlertControl : public QVControl {
 public:
   QVAlertControl(const char* name, uint32 flags);
   bool KeyDown(const char* bytes, uint32 modifiers, uint32 key) override;
+  // The alert whose buttons Escape looks among (none: Escape answers the
+  // second button).
+  void SetAlert(const QVAlert* alert) { fAlert = alert; }
+
+private:
+  const QVAlert* fAlert = nullptr;
 };
 
 // Breaks `text` for the alert's label: a running sum of the widths of the

@@ -33,6 +33,7 @@ protected:
   {
     fScript.Expect(alert->Text(), BAlert::kShowWindow);
     fInput = std::make_unique<EventInjector>(alert);
+    fDone = false;
     fGo = std::thread([this, alert] { fAnswer = alert->Go(); fDone = true; });
     ASSERT_TRUE(WaitForCondition([&] {
       if (!alert->Lock()) return false;
@@ -93,6 +94,39 @@ TEST_F(QVAlertTest, KeysAnswerLikeTheirButtons)
     ASSERT_NO_FATAL_FAILURE(GoShown(alert));
     ASSERT_EQ(B_OK, fInput->PressKey(c.key));
     EXPECT_EQ(c.answer, Answer());
+  }
+}
+
+// Escape and '.' answer only with "Cancel", wherever it stands: on a
+// question whose buttons all act they choose nothing (they chose the second
+// button, which deleted a folder on "No" / "Yes").
+TEST_F(QVAlertTest, EscapeChoosesOnlyCancel)
+{
+  struct Case {
+    const char* name;
+    const char* buttons[3];
+    std::string key;
+    int32 answer;  // -1: nothing chosen, then "1" answers 0
+  } cases[] = {
+      {"cancel first", {"Cancel", "Delete", nullptr}, std::string(1, B_ESCAPE), 0},
+      {"cancel last", {"Delete", "Keep", "Cancel"}, ".", 2},
+      {"no cancel", {"No", "Yes", nullptr}, std::string(1, B_ESCAPE), -1},
+      {"no cancel, period", {"No", "Yes", nullptr}, ".", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* alert = new QVAlert("Delete the folder?", c.buttons[0], c.buttons[1], c.buttons[2],
+                              nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(GoShown(alert));
+    ASSERT_EQ(B_OK, fInput->PressKey(c.key));
+    if (c.answer < 0) {
+      ASSERT_TRUE(fInput->Sync());
+      EXPECT_FALSE(fDone.load()) << "Escape chose a button";
+      ASSERT_EQ(B_OK, fInput->PressKey("1"));
+      EXPECT_EQ(0, Answer());
+    } else {
+      EXPECT_EQ(c.answer, Answer());
+    }
   }
 }
 
