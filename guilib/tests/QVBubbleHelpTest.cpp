@@ -38,13 +38,14 @@ struct BubbleView {
 };
 
 // The bubble windows of the application. A window is looked at only while
-// it is locked, which also tells that it still exists.
+// it is locked (through its address alone, which also tells that it still
+// exists).
 BubbleView LookForBubbles()
 {
   BubbleView view;
   for (int32 i = 0; i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window == nullptr || !window->Lock()) continue;
+    if (window == nullptr || !LockWindow(window)) continue;
     if (std::string(window->Title()) == "BubbleHelp"
         && dynamic_cast<QVControlBubbleWindow*>(window) != nullptr) {
       view.count++;
@@ -79,7 +80,7 @@ BWindow* ShownBubbleWindow()
   BWindow* bubble = nullptr;
   for (int32 i = 0; i < be_app->CountWindows() && bubble == nullptr; i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window != nullptr && window->Lock()) {
+    if (window != nullptr && LockWindow(window)) {
       if (std::string(window->Title()) == "BubbleHelp" && !window->IsHidden()) bubble = window;
       window->Unlock();
     }

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "Looper.h"
+#include "Messenger.h"
 #include "OS.h"
 #include "Window.h"
 
@@ -23,7 +24,11 @@ bool alert_owner_frame(BRect* frame) {
   if (be_app == nullptr) return false;
   for (int32 i = 0; i < be_app->CountWindows(); i++) {
     BWindow* window = be_app->WindowAt(i);
-    if (window == nullptr || window == caller || window->LockWithTimeout(kOwnerLockLimit) != B_OK)
+    // Locked through a messenger, which takes the window's token from its
+    // port, not from the window: a window that went meanwhile is not
+    // touched.
+    if (window == nullptr || window == caller ||
+        BMessenger(nullptr, window).LockTargetWithTimeout(kOwnerLockLimit) != B_OK)
       continue;
     bool found = window->IsActive() && !window->IsHidden();
     if (found) *frame = window->Frame();
