@@ -62,6 +62,7 @@ set(_suite_alone
   platform platform/storage/IndexJournal.cpp
   platform platform/storage/PathMapping.cpp
   platform platform/textenc/UTF8.cpp
+  platform platform/translation/ImageEncoders.cpp
   platform platform/translation/PngCodec.cpp
   platform platform/translation/TgaDecoder.cpp
   platform_testing platform/testing/DrawnTexts.cpp
