@@ -47,6 +47,11 @@ const char* const kSendFailed = "Error while sending data to a socket";
 const char* const kReceiveFailed = "Error while receiving data from a socket";
 // Bytes of a message gathered before they are written to its file.
 const size_t kWriteChunk = 64 * 1024;
+// Bytes of a message written to its file after which the disk is asked to
+// start writing them while the rest arrives: the flush that makes a large
+// message stored then waits for its last bytes only. Most messages are
+// smaller and are written by their flush alone.
+const int64 kWritebackStep = 1024 * 1024;
 // Messages flushed to the disk at once, and the most that wait for their
 // flush while the next ones arrive.
 const size_t kFlushThreads = 8;
@@ -1029,6 +1034,8 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
   std::string chunk;
   chunk.reserve(kWriteChunk + 4096);
   int64 written = 0;
+  // Where the bytes not yet handed to the disk's writing begin.
+  int64 writing = 0;
   int64 total = 0;
   int32 header_length = 0;
   int64 kilobytes = 0;
@@ -1044,6 +1051,11 @@ bool ParlecPOP3::Fetch(int32 index, int32* count, bool partial)
     }
     written += static_cast<int64>(chunk.size());
     chunk.clear();
+    if (written - writing >= kWritebackStep) {
+      // Only a head start: the flush still writes whatever this leaves.
+      file->StartWriting(writing, written - writing);
+      writing = written;
+    }
     // The progress goes to the status bar by whole kilobytes, once a
     // written chunk: a message to its looper for every kilobyte would cost
     // more than the kilobyte.

@@ -155,3 +155,14 @@ status_t BFile::SetSize(off_t size) {
 }
 
 status_t BFile::GetSize(off_t* size) const { return BStatable::GetSize(size); }
+
+status_t BFile::StartWriting(off_t position, off_t size) {
+  if (fStatus != B_OK) return B_NO_INIT;
+  if (position < 0 || size < 0) return B_BAD_VALUE;
+  // Only queues the dirty pages of the range for writing; the metadata and
+  // the pages' arrival on the disk are Sync's.
+  if (sync_file_range(fFd, position, size, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE &&
+      errno != EINVAL && errno != ENOSYS)
+    return StatusForErrno(errno);
+  return B_OK;
+}

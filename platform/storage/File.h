@@ -39,6 +39,14 @@ public:
   status_t SetSize(off_t size) override;
   status_t GetSize(off_t* size) const override;
 
+  // Has the disk start writing the bytes [position, position + size)
+  // written so far (size 0: to the end of the file) without waiting for
+  // them, so that a Sync after a long file finds little left to write. A
+  // file system that cannot start it early is no failure: Sync still
+  // writes everything. B_NO_INIT for a file not open, B_BAD_VALUE for a
+  // negative position or size.
+  status_t StartWriting(off_t position, off_t size);
+
 private:
   status_t OpenFile(const std::string& virtualPath, uint32 openMode);
 

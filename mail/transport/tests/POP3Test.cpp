@@ -149,6 +149,28 @@ TEST_F(POP3Test, FetchesNewMailWithUserAndApopAndStoresItAsTheServerHasIt)
   EXPECT_EQ(6u, Inbox().size());
 }
 
+// A message of several megabytes is written in many blocks, the disk asked
+// to start writing the first ones while the rest arrives: the file still
+// holds the message as the server has it, its dots undoubled.
+TEST_F(POP3Test, AMessageOfSeveralMegabytesIsStoredAsTheServerHasIt)
+{
+  if (!DovecotServer::Available())
+    GTEST_SKIP() << "dovecot is not installed (tools/setup installs it)";
+  std::string text = Message(1, 0);
+  for (int i = 0; text.size() < 3 * 1024 * 1024 + 777; i++)
+    text += (i % 97 == 0 ? ".a line that starts with a dot, " : "a line of a long message, ") +
+            std::to_string(i) + "\r\n";
+  fDovecot = std::make_unique<DovecotServer>();
+  fDovecot->AddUser("alice", kPassword);
+  fDovecot->AddMessage("alice", text);
+  ASSERT_TRUE(fDovecot->Start()) << fDovecot->Log();
+  AddAccount("long", fDovecot->Port(), 0, "alice", kPassword);
+  Outcome outcome = Session("long");
+  EXPECT_EQ(1, outcome.fetched) << outcome.text;
+  ASSERT_EQ(std::vector<std::string>{"Message 1"}, Inbox());
+  EXPECT_TRUE(ReadVirtual(std::string(kIn) + "/Message 1") == text);
+}
+
 TEST_F(POP3Test, AnEmptyMailboxFetchesNothingAndSaysQuit)
 {
   StartDovecot(0);

@@ -152,6 +152,25 @@ TEST_F(FileTest, PositionedReadingAndWriting) {
   EXPECT_EQ(B_BAD_VALUE, io->SetSize(-1));
 }
 
+TEST_F(FileTest, StartWritingLeavesTheBytesAsWritten) {
+  BFile file("/boot/home/long", B_READ_WRITE | B_CREATE_FILE);
+  ASSERT_EQ(B_OK, file.InitCheck());
+  std::string bytes(3 * 65536 + 17, 'q');
+  ASSERT_EQ(static_cast<ssize_t>(bytes.size()), file.WriteAt(0, bytes.data(), bytes.size()));
+  // A range, the rest to the end (size 0), and a range past the end.
+  EXPECT_EQ(B_OK, file.StartWriting(0, 65536));
+  EXPECT_EQ(B_OK, file.StartWriting(65536, 0));
+  EXPECT_EQ(B_OK, file.StartWriting(1 << 30, 4096));
+  EXPECT_EQ(B_BAD_VALUE, file.StartWriting(-1, 10));
+  EXPECT_EQ(B_BAD_VALUE, file.StartWriting(0, -1));
+  EXPECT_EQ(1, file.WriteAt(5, "!", 1));
+  EXPECT_EQ(B_OK, file.Sync());
+  bytes[5] = '!';
+  EXPECT_EQ(bytes, Contents("/boot/home/long"));
+  BFile closed;
+  EXPECT_EQ(B_NO_INIT, closed.StartWriting(0, 0));
+}
+
 TEST_F(FileTest, BytesLandUnderTheRoot) {
   {
     BFile file("/boot/home/note", B_WRITE_ONLY | B_CREATE_FILE);
