@@ -738,7 +738,11 @@ void Queue(Change& change, WritingNote* writing = nullptr) {
       place->Swap(change);
       place->sequence = ++state.queued;
       state.queue.splice(state.queue.end(), state.spare, place);
-      if (state.idle) state.wake.notify_one();
+      // A batch's changes are handed over as the batch ends (or once a
+      // round's worth is queued), not one wake of the thread per write:
+      // whoever waits for the index wakes it anyway (see Drain).
+      if (state.idle && (!InBatch(state) || state.queue.size() >= kRoundLimit))
+        state.wake.notify_one();
       return;
     }
   }
@@ -1208,6 +1212,9 @@ status_t EndBatch() {
   if (--state.batchDepth > 0) return B_OK;
   state.batchOwner.store(std::thread::id());
   state.writeLock.unlock();
+  // The batch's changes go to the thread now (see Queue).
+  std::lock_guard<std::mutex> hold(state.queueLock);
+  if (state.idle && !state.queue.empty()) state.wake.notify_one();
   return B_OK;
 }
 
