@@ -120,6 +120,10 @@ constexpr size_t kRoundLimit = 4096;
 constexpr size_t kSpareLimit = 1024;
 constexpr size_t kSpareValueSize = 4096;
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
+// How many changes a batch queues before it wakes the thread anyway: a long
+// batch is indexed as it goes, and its notes (a few hundred bytes at most
+// each) never fill the journal's ring before the thread lets them go.
+constexpr size_t kBatchHandOver = 256;
 // A value this size or smaller makes room for itself on its node by moving
 // larger values to the index: small values (a message's status, a contact's
 // name) are the ones that must travel.
@@ -738,10 +742,10 @@ void Queue(Change& change, WritingNote* writing = nullptr) {
       place->Swap(change);
       place->sequence = ++state.queued;
       state.queue.splice(state.queue.end(), state.spare, place);
-      // A batch's changes are handed over as the batch ends (or once a
-      // round's worth is queued), not one wake of the thread per write:
+      // A batch's changes are handed over as the batch ends (or once
+      // kBatchHandOver are queued), not one wake of the thread per round:
       // whoever waits for the index wakes it anyway (see Drain).
-      if (state.idle && (!InBatch(state) || state.queue.size() >= kRoundLimit))
+      if (state.idle && (!InBatch(state) || state.queue.size() >= kBatchHandOver))
         state.wake.notify_one();
       return;
     }
