@@ -2,7 +2,8 @@
 // the batch's writes, nesting, moves inside a batch, a process that ends
 // inside a batch keeping what it wrote (found by queries after it), a write
 // made as the process ends, and other threads' writes waiting for the batch
-// instead of interleaving with it.
+// instead of interleaving with it; an ended batch reaching the index
+// without a query of the writing process.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,6 +204,52 @@ TEST_F(AttributeBatchTest, OtherThreadsWaitForTheBatch) {
   }
   writer.join();
   EXPECT_EQ(Read("/boot/shared", "value"), 2);
+}
+
+// The index takes a batch's changes once the batch ends, with nobody in the
+// writing process asking for them: another process's query (which cannot
+// wait for this process's index thread) finds them.
+TEST_F(AttributeBatchTest, AnEndedBatchReachesTheIndexWithoutAQueryOfItsOwn) {
+  MakeFile("/boot/before");
+  Write("/boot/before", "batched", 0);
+  // The index thread has taken everything and waits for more.
+  EXPECT_EQ(Found("batched == 0"), (std::vector<std::string>{"/boot/before"}));
+  std::vector<std::string> written;
+  {
+    AttributeBatch batch;
+    for (int i = 0; i < 10; i++) {
+      written.push_back("/boot/m" + std::to_string(i));
+      MakeFile(written.back().c_str());
+      Write(written.back().c_str(), "batched", 1);
+      Write(written.back().c_str(), "other", i);
+    }
+  }
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Asks again until the rows are there; the limit is only a safety net.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    BVolume volume;
+    BVolumeRoster().GetBootVolume(&volume);
+    for (;;) {
+      BQuery query;
+      query.SetVolume(&volume);
+      query.SetPredicate("batched == 1");
+      int found = 0;
+      BEntry entry;
+      if (query.Fetch() == B_OK)
+        while (query.GetNextEntry(&entry) == B_OK) found++;
+      if (found == 10) _exit(0);
+      if (std::chrono::steady_clock::now() > limit) _exit(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "another process's query did not find the batch's writes";
+  EXPECT_EQ(Found("batched == 1"), written);
 }
 
 }  // namespace
