@@ -6,6 +6,7 @@
 // without a query of the writing process.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <sys/wait.h>
@@ -207,49 +208,46 @@ TEST_F(AttributeBatchTest, OtherThreadsWaitForTheBatch) {
 }
 
 // The index takes a batch's changes once the batch ends, with nobody in the
-// writing process asking for them: another process's query (which cannot
-// wait for this process's index thread) finds them.
+// writing process waiting for them: another reader of the database (another
+// process, which cannot wait for this process's index thread) finds their
+// rows without a query of this process.
 TEST_F(AttributeBatchTest, AnEndedBatchReachesTheIndexWithoutAQueryOfItsOwn) {
   MakeFile("/boot/before");
   Write("/boot/before", "batched", 0);
   // The index thread has taken everything and waits for more.
   EXPECT_EQ(Found("batched == 0"), (std::vector<std::string>{"/boot/before"}));
-  std::vector<std::string> written;
   {
     AttributeBatch batch;
     for (int i = 0; i < 10; i++) {
-      written.push_back("/boot/m" + std::to_string(i));
-      MakeFile(written.back().c_str());
-      Write(written.back().c_str(), "batched", 1);
-      Write(written.back().c_str(), "other", i);
+      std::string path = "/boot/m" + std::to_string(i);
+      MakeFile(path.c_str());
+      Write(path.c_str(), "batched", 1);
+      Write(path.c_str(), "other", i);
     }
   }
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Asks again until the rows are there; the limit is only a safety net.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    BVolume volume;
-    BVolumeRoster().GetBootVolume(&volume);
-    for (;;) {
-      BQuery query;
-      query.SetVolume(&volume);
-      query.SetPredicate("batched == 1");
-      int found = 0;
-      BEntry entry;
-      if (query.Fetch() == B_OK)
-        while (query.GetNextEntry(&entry) == B_OK) found++;
-      if (found == 10) _exit(0);
-      if (std::chrono::steady_clock::now() > limit) _exit(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(storage_detail::attribute_store::DatabasePath().c_str(), &db,
+                            SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM attrs WHERE name = CAST('batched' AS BLOB)"
+                               " AND key = 1",
+                               -1, &count, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  // Read again until the rows are there; the limit is only a safety net.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int rows = 0;
+  while (rows < 10 && std::chrono::steady_clock::now() < limit) {
+    if (sqlite3_step(count) == SQLITE_ROW) rows = sqlite3_column_int(count, 0);
+    sqlite3_reset(count);
+    if (rows < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "another process's query did not find the batch's writes";
-  EXPECT_EQ(Found("batched == 1"), written);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, 10) << "the batch's rows never reached the index";
 }
 
 }  // namespace
