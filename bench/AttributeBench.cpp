@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -91,19 +92,62 @@ bool WriteMessage(const char* folder, int64_t serial, bool batched) {
   return done;
 }
 
-// The same file and values straight on extended attributes, in a folder of
-// the same file system.
+// Writes one extended attribute as the store keeps an attribute: named
+// "user.vandoral." and the attribute's name, its value the type code (four
+// bytes, most significant first) followed by the attribute's bytes.
+void SetStored(int fd, const char* name, type_code type, const void* data, size_t length) {
+  char value[128];
+  value[0] = static_cast<char>(type >> 24);
+  value[1] = static_cast<char>(type >> 16);
+  value[2] = static_cast<char>(type >> 8);
+  value[3] = static_cast<char>(type);
+  memcpy(value + 4, data, length);
+  fsetxattr(fd, name, value, length + 4, 0);
+}
+
+// The same file, names and bytes straight on extended attributes, in a
+// folder of the same file system: what the store puts on the file for the
+// same calls (the type in the desktop's "user.mime_type", its text with no
+// zero; the others under the store's names, type code first), so that the
+// two sides store the same data and differ only in the store's own work.
 void WriteMessageXattrs(const std::string& folder, int64_t serial) {
   char path[64];
   snprintf(path, sizeof(path), "/m%08lld", static_cast<long long>(serial));
   int fd = open((folder + path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  fsetxattr(fd, "user.BEOS:TYPE", kType, sizeof(kType), 0);
-  fsetxattr(fd, "user.MAIL:subject", kSubject, sizeof(kSubject), 0);
-  fsetxattr(fd, "user.MAIL:from", kFrom, sizeof(kFrom), 0);
-  fsetxattr(fd, "user.MAIL:status", kStatus, sizeof(kStatus), 0);
+  fsetxattr(fd, "user.mime_type", kType, sizeof(kType) - 1, 0);
+  SetStored(fd, "user.vandoral.MAIL:subject", B_STRING_TYPE, kSubject, sizeof(kSubject));
+  SetStored(fd, "user.vandoral.MAIL:from", B_STRING_TYPE, kFrom, sizeof(kFrom));
+  SetStored(fd, "user.vandoral.MAIL:status", B_STRING_TYPE, kStatus, sizeof(kStatus));
   int32 when = static_cast<int32>(1700000000 + serial);
-  fsetxattr(fd, "user.MAIL:when", &when, sizeof(when), 0);
+  SetStored(fd, "user.vandoral.MAIL:when", B_TIME_TYPE, &when, sizeof(when));
   close(fd);
+}
+
+// Every extended attribute of the file at a real path, name and bytes.
+std::map<std::string, std::string> AllXattrs(const std::string& path) {
+  std::map<std::string, std::string> all;
+  char names[4096];
+  ssize_t size = listxattr(path.c_str(), names, sizeof(names));
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
+    char value[4096];
+    ssize_t length = getxattr(path.c_str(), names + at, value, sizeof(value));
+    if (length >= 0) all[names + at].assign(value, static_cast<size_t>(length));
+  }
+  return all;
+}
+
+// Whether a message written by the store and the same one written by the
+// peer hold the same extended attributes, byte for byte.
+bool PeerWritesTheSame(const char* ours, const std::string& theirs) {
+  const int64_t serial = 999999;
+  if (!WriteMessage(ours, serial, true)) return false;
+  WriteMessageXattrs(theirs, serial);
+  const char leaf[] = "/m00999999";
+  const std::map<std::string, std::string> stored = AllXattrs(Root::Get().Real(ours) + leaf);
+  const bool same = stored.size() == 5 && stored == AllXattrs(theirs + leaf);
+  remove((Root::Get().Real(ours) + leaf).c_str());
+  remove((theirs + leaf).c_str());
+  return same;
 }
 
 double Seconds(const struct timeval& time) {
@@ -171,6 +215,8 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     WaitForIndex();
     return folder;
   }();
+  static const bool same = PeerWritesTheSame(ours, theirs);
+  if (!same) return state.SkipWithError("the peer does not write what the store writes");
   static int64_t serial = 1000000;
   Clock::duration oursTime{}, theirsTime{};
   std::vector<Clock::duration> oursPasses, theirsPasses;

@@ -5,7 +5,8 @@
 // messages), and one call at a time (BM_WriteMessageAttributesOneByOne, a
 // transaction each); and reading the whole preferences file (ParlecPrefs). Each is compared with the same work done straight on Linux
 // extended attributes (setxattr and getxattr on a real file), the plain
-// alternative a program would use on Linux.
+// alternative a program would use on Linux; the writes store the same names
+// and bytes as the store does.
 //
 // The extended attributes are a floor, not a peer: the store writes the
 // same extended attributes (typed, under its own names) and keeps its
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,17 +97,46 @@ void WriteOneMessage(int64 n, bool batched) {
   for (const char* name : kNumbers) node.ecrire_attr(name, int32(n));
 }
 
-// The same file and attributes straight on extended attributes.
+// Writes one extended attribute as the store keeps an attribute: named
+// "user.vandoral." and the attribute's name, its value the type code (four
+// bytes, most significant first) followed by the attribute's bytes.
+void SetStored(int fd, const char* name, type_code type, const void* data, size_t length) {
+  std::string xattr = std::string("user.vandoral.") + name;
+  std::string value(4 + length, '\0');
+  value[0] = char(type >> 24);
+  value[1] = char(type >> 16);
+  value[2] = char(type >> 8);
+  value[3] = char(type);
+  memcpy(&value[4], data, length);
+  fsetxattr(fd, xattr.c_str(), value.data(), value.size(), 0);
+}
+
+// The same file, names and bytes straight on extended attributes: what the
+// store puts on the file for the same attributes, so that both sides store
+// the same data.
 void WriteOneMessageXattrs(const std::string& folder, int64 n) {
   std::string path = folder + "/message " + std::to_string(n);
   int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
   for (const TextAttr& attr : kTexts)
-    fsetxattr(fd, (std::string("user.") + attr.name).c_str(), attr.value, strlen(attr.value) + 1, 0);
+    SetStored(fd, attr.name, B_STRING_TYPE, attr.value, strlen(attr.value) + 1);
   for (const char* name : kNumbers) {
     int32 value = int32(n);
-    fsetxattr(fd, (std::string("user.") + name).c_str(), &value, sizeof value, 0);
+    SetStored(fd, name, B_INT32_TYPE, &value, sizeof value);
   }
   close(fd);
+}
+
+// Every extended attribute of the file at a real path, name and bytes.
+std::map<std::string, std::string> AllXattrs(const std::string& path) {
+  std::map<std::string, std::string> all;
+  char names[4096];
+  ssize_t size = listxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < size; at += ssize_t(strlen(names + at)) + 1) {
+    char value[4096];
+    ssize_t length = getxattr(path.c_str(), names + at, value, sizeof value);
+    if (length >= 0) all[names + at].assign(value, size_t(length));
+  }
+  return all;
 }
 
 void WriteMessages(benchmark::State& state, bool batched) {
@@ -140,6 +171,14 @@ void BM_WriteMessageVersus(benchmark::State& state) {
   Root root;
   std::string folder = root.Path() + "/x";
   std::filesystem::create_directory(folder);
+  // Both sides store the same names and bytes, checked on a message each
+  // before the timing.
+  WriteOneMessage(-1, batched);
+  WriteOneMessageXattrs(folder, -1);
+  const std::map<std::string, std::string> stored =
+      AllXattrs(root.Path() + "/boot/home/mail/in/message -1");
+  if (stored.size() != 12 || stored != AllXattrs(folder + "/message -1"))
+    return state.SkipWithError("the peer does not write what the store writes");
   Clock::duration ours{}, theirs{};
   int64 n = 0;
   for (auto _ : state) {

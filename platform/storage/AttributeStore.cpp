@@ -108,14 +108,6 @@ struct Change {
   }
 };
 
-// The change a thread is making, reset to `kind`: its texts keep the memory
-// of an earlier change (Queue swaps it with a spent one).
-struct ChangeUse;
-Change& NewChange(Change::Kind kind) {
-  Change& change = ThreadKept<Change, ChangeUse>();
-  change.Reset(kind);
-  return change;
-}
 
 // The text of the root a write is made under, kept by its thread.
 struct RootUse;
@@ -128,6 +120,10 @@ constexpr size_t kRoundLimit = 4096;
 constexpr size_t kSpareLimit = 1024;
 constexpr size_t kSpareValueSize = 4096;
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
+// How many changes a batch queues before it wakes the thread anyway: a long
+// batch is indexed as it goes, and its notes (a few hundred bytes at most
+// each) never fill the journal's ring before the thread lets them go.
+constexpr size_t kBatchHandOver = 256;
 // A value this size or smaller makes room for itself on its node by moving
 // larger values to the index: small values (a message's status, a contact's
 // name) are the ones that must travel.
@@ -153,6 +149,8 @@ struct StoreState {
   std::mutex writeLock;
   std::atomic<std::thread::id> batchOwner{std::thread::id()};
   int batchDepth = 0;
+  // The change of the write under way (see NewChange).
+  Change making;
 
   // Guards the queue, the journal and the thread's state. Never held while
   // the index's lock is taken, nor taken while it is held. The index thread
@@ -195,6 +193,8 @@ struct StoreState {
   // round that ends meanwhile (the write made room on its node first)
   // must not let it go.
   int64 writingNote = -1;
+  // The note NoteWrite adds, kept with its path's memory.
+  Note writeNote;
 
   // Folders whose entries a listing found as the index holds them, with
   // their stamp then (settled stamps only).
@@ -240,6 +240,8 @@ StoreState& State() {
             s.batchOwner.store(std::thread::id());
             s.batchDepth = 0;
           }
+          // Another thread may have been filling the change of its write.
+          RemakeInChild(s.making);
           RemakeInChild(s.queue);
           RemakeInChild(s.spare);
           s.waiting = 0;
@@ -258,6 +260,15 @@ StoreState& State() {
     return made;
   }();
   return *state;
+}
+
+// The change the write under way is making, reset to `kind`; called with
+// the write lock held, which guards it. Its texts keep the memory of an
+// earlier change (Queue swaps it with a spent one).
+Change& NewChange(Change::Kind kind) {
+  Change& change = State().making;
+  change.Reset(kind);
+  return change;
 }
 
 bool InBatch(const StoreState& state) {
@@ -673,6 +684,9 @@ int64 NoteChange(const std::string& root, const Note& note) {
 // written several times in a row keeps its first note, which is found
 // without making a new one: a message's attributes are written one call
 // after another.
+// With the tree's journal open (every write but a tree's first), the note
+// is found or added under one taking of the lock, through a note the state
+// keeps with its memory: a message's first write takes nothing from the heap.
 int64 NoteWrite(const std::string& root, const NodeIdentity& node, const std::string& path) {
   StoreState& state = State();
   {
@@ -681,6 +695,14 @@ int64 NoteWrite(const std::string& root, const NodeIdentity& node, const std::st
     if (state.journalRoot == root) {
       int64 last = state.journal.LastWrite(node, path);
       if (last >= 0) return state.writingNote = last;
+      if (state.journal.IsOpen()) {
+        Note& note = state.writeNote;
+        note.node = node;
+        note.path.assign(path);
+        int64 position = state.journal.Add(note);
+        if (position >= 0) return state.writingNote = position;
+        // The ring is full: NoteChange lets notes go first.
+      }
     }
   }
   return NoteChange(root, Note{Note::Kind::Wrote, node, {}, path, {}});
@@ -720,7 +742,11 @@ void Queue(Change& change, WritingNote* writing = nullptr) {
       place->Swap(change);
       place->sequence = ++state.queued;
       state.queue.splice(state.queue.end(), state.spare, place);
-      if (state.idle) state.wake.notify_one();
+      // A batch's changes are handed over as the batch ends (or once
+      // kBatchHandOver are queued), not one wake of the thread per round:
+      // whoever waits for the index wakes it anyway (see Drain).
+      if (state.idle && (!InBatch(state) || state.queue.size() >= kBatchHandOver))
+        state.wake.notify_one();
       return;
     }
   }
@@ -1190,6 +1216,9 @@ status_t EndBatch() {
   if (--state.batchDepth > 0) return B_OK;
   state.batchOwner.store(std::thread::id());
   state.writeLock.unlock();
+  // The batch's changes go to the thread now (see Queue).
+  std::lock_guard<std::mutex> hold(state.queueLock);
+  if (state.idle && !state.queue.empty()) state.wake.notify_one();
   return B_OK;
 }
 

@@ -167,9 +167,13 @@ bool IsWithin(const std::string& path, const std::string& prefix) {
 
 // `path` (within `from`) moved to below `to`.
 std::string Rebase(const std::string& path, const std::string& from, const std::string& to) {
-  std::string rest = from == "/" ? path : path.substr(from.size());
-  if (to == "/") return rest.empty() ? "/" : rest;
-  return to + rest;
+  const size_t skip = from == "/" ? 0 : from.size();
+  if (to == "/") return skip == path.size() ? "/" : path.substr(skip);
+  // Made at its size in one go: every opening of a file maps its path.
+  std::string rebased;
+  rebased.reserve(to.size() + path.size() - skip);
+  rebased.append(to).append(path, skip, std::string::npos);
+  return rebased;
 }
 
 // Makes the table from the tree, home and settings folders already chosen.
@@ -334,8 +338,14 @@ status_t PathMapping::ToReal(const char* virtualPath, std::string* realPath) {
 }
 
 std::string PathMapping::ToReal(const std::string& virtualPath) {
-  std::string path = Normalize(virtualPath);
   MappingState& state = State();
+  // A folded path (what the layer passes, having normalised it already)
+  // is mapped as it is, without a folded copy first.
+  if (IsFolded(virtualPath)) {
+    auto guard = Prepared(state);
+    return ToRealLocked(state, virtualPath);
+  }
+  std::string path = Normalize(virtualPath);
   auto guard = Prepared(state);
   return ToRealLocked(state, path);
 }

@@ -56,7 +56,10 @@ std::string ParentOf(const std::string& virtualPath) {
 
 status_t CheckLengths(const std::string& virtualPath) {
   if (virtualPath.size() >= B_PATH_NAME_LENGTH) return B_NAME_TOO_LONG;
-  if (LeafOf(virtualPath).size() >= B_FILE_NAME_LENGTH) return B_NAME_TOO_LONG;
+  // The leaf's length, without a copy of it (every opening checks).
+  size_t slash = virtualPath.rfind('/');
+  size_t leaf = slash == std::string::npos ? virtualPath.size() : virtualPath.size() - slash - 1;
+  if (leaf >= B_FILE_NAME_LENGTH) return B_NAME_TOO_LONG;
   return B_OK;
 }
 

@@ -2,9 +2,11 @@
 // the batch's writes, nesting, moves inside a batch, a process that ends
 // inside a batch keeping what it wrote (found by queries after it), a write
 // made as the process ends, and other threads' writes waiting for the batch
-// instead of interleaving with it.
+// instead of interleaving with it; an ended batch reaching the index
+// without a query of the writing process.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,6 +205,49 @@ TEST_F(AttributeBatchTest, OtherThreadsWaitForTheBatch) {
   }
   writer.join();
   EXPECT_EQ(Read("/boot/shared", "value"), 2);
+}
+
+// The index takes a batch's changes once the batch ends, with nobody in the
+// writing process waiting for them: another reader of the database (another
+// process, which cannot wait for this process's index thread) finds their
+// rows without a query of this process.
+TEST_F(AttributeBatchTest, AnEndedBatchReachesTheIndexWithoutAQueryOfItsOwn) {
+  MakeFile("/boot/before");
+  Write("/boot/before", "batched", 0);
+  // The index thread has taken everything and waits for more.
+  EXPECT_EQ(Found("batched == 0"), (std::vector<std::string>{"/boot/before"}));
+  {
+    AttributeBatch batch;
+    for (int i = 0; i < 10; i++) {
+      std::string path = "/boot/m" + std::to_string(i);
+      MakeFile(path.c_str());
+      Write(path.c_str(), "batched", 1);
+      Write(path.c_str(), "other", i);
+    }
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(storage_detail::attribute_store::DatabasePath().c_str(), &db,
+                            SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM attrs WHERE name = CAST('batched' AS BLOB)"
+                               " AND key = 1",
+                               -1, &count, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  // Read again until the rows are there; the limit is only a safety net.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int rows = 0;
+  while (rows < 10 && std::chrono::steady_clock::now() < limit) {
+    if (sqlite3_step(count) == SQLITE_ROW) rows = sqlite3_column_int(count, 0);
+    sqlite3_reset(count);
+    if (rows < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, 10) << "the batch's rows never reached the index";
 }
 
 }  // namespace
