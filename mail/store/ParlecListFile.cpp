@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -134,6 +135,10 @@ bool ParlecListFile::Save(const std::string& folder, const ParlecListFormat& for
 static bool read_whole(const std::string& path, std::vector<char>* data) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Room for the whole file at once; a file that grows meanwhile still
+  // reads whole, the buffer growing as it must.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) data->reserve(size_t(st.st_size));
   char chunk[65536];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
@@ -171,15 +176,24 @@ int32 ParlecListFile::Load(const std::string& folder, const ParlecListFormat& fo
       break;
   }
 
+  // The records are read where they lie in the file's bytes, each bounded
+  // by what is left of them, rather than each copied out through the
+  // stream first.
+  size_t at = size_t(stream.Position());
   int32 read = 0;
   for (int32 i = 0; i < count; i++) {
     BMessage record;
-    if (record.Unflatten(&stream) != B_OK) {
+    uint32 sizes[2] = {0, 0};
+    const size_t left = data.size() - at;
+    if (left >= sizeof sizes) memcpy(sizes, data.data() + at, sizeof sizes);
+    if (left < sizeof sizes || sizes[1] > left ||
+        record.Unflatten(data.data() + at, ssize_t(sizes[1])) != B_OK) {
       // The next save writes only the records read so far: a copy of the
       // damaged file keeps the rest for the user.
       if (format.user_data) keep_copy(folder, format.file_name, data);
       break;
     }
+    at += sizes[1];
     take(&record);
     read++;
   }

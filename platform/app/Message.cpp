@@ -303,10 +303,13 @@ BMessage::Field* BMessage::FindField(const char* name) {
   static thread_local size_t lastIndex = 0;
   const size_t count = fFields.size();
   const size_t start = lastMessage == this && lastIndex + 1 < count ? lastIndex + 1 : 0;
+  // Names hold no null byte: the lengths are compared before the bytes.
+  const size_t length = strlen(name);
   for (size_t k = 0; k < count; k++) {
     size_t i = start + k;
     if (i >= count) i -= count;
-    if (fFields[i].name == name) {
+    const std::string& held = fFields[i].name;
+    if (held.size() == length && memcmp(held.data(), name, length) == 0) {
       lastMessage = this;
       lastIndex = i;
       return &fFields[i];
@@ -623,6 +626,7 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t length) {
   if (!ParseBlock(reinterpret_cast<const uint8*>(flatBuffer), header[1], &code, &parsed, 0))
     return B_BAD_DATA;
   fFields.clear();
+  fFields.reserve(parsed.size());
   for (ParsedField& p : parsed)
     fFields.push_back(Field{std::move(p.name), p.type, p.fixedSize, std::move(p.values)});
   what = code;
