@@ -16,6 +16,7 @@
 #include "Message.h"
 #include "private/DesktopEntries.h"
 #include "Path.h"
+#include "TrackerIcons.h"
 
 namespace {
 
@@ -162,6 +163,10 @@ status_t GetDescription(const char* type, const char* field, char* text)
   return B_OK;
 }
 
+// The system's types of programs and of files of no known kind.
+const char kProgramType[] = "application/x-be-executable";
+const char kPlainFileType[] = "application/octet-stream";
+
 bool IconFits(const BBitmap* icon, icon_size which)
 {
   const BRect bounds = icon->Bounds();
@@ -228,14 +233,23 @@ status_t BMimeType::GetIcon(BBitmap* icon, icon_size which) const
   if (icon == nullptr || !IconFits(icon, which)) return B_BAD_VALUE;
   BMessage entry;
   status_t status = ReadEntry(Type(), &entry);
-  if (status != B_OK) return status;
   const void* data = nullptr;
   ssize_t size = 0;
-  if (entry.FindData(IconField(which), B_RAW_TYPE, &data, &size) != B_OK ||
-      size != icon->BitsLength())
-    return B_ENTRY_NOT_FOUND;
-  std::memcpy(icon->Bits(), data, size_t(size));
-  return B_OK;
+  if (status == B_OK && entry.FindData(IconField(which), B_RAW_TYPE, &data, &size) == B_OK &&
+      size == icon->BitsLength()) {
+    std::memcpy(icon->Bits(), data, size_t(size));
+    return B_OK;
+  }
+  // The system's own types of programs and of plain files come with their
+  // pictures, as if installed with the system, unless one was set for them:
+  // a program that falls back on them never draws an empty picture.
+  if (Type() != nullptr && strcasecmp(Type(), kProgramType) == 0)
+    return GetBeApplicationIcon(which == B_LARGE_ICON ? icon : nullptr,
+                                which == B_MINI_ICON ? icon : nullptr);
+  if (Type() != nullptr && strcasecmp(Type(), kPlainFileType) == 0)
+    return GetGenericFileIcon(which == B_LARGE_ICON ? icon : nullptr,
+                              which == B_MINI_ICON ? icon : nullptr);
+  return status != B_OK ? status : B_ENTRY_NOT_FOUND;
 }
 
 namespace {

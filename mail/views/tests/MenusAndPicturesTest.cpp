@@ -12,6 +12,7 @@
 #include "ParlecBitmap.h"
 #include "ParlecFolderMenu.h"
 #include "ParlecIconMenuItem.h"
+#include "TrackerIcons.h"
 #include "ViewsTest.h"
 
 class MenusAndPictures : public ViewsTest {};
@@ -190,6 +191,19 @@ TEST_F(MenusAndPictures, ConversionsAreSixteenSquare)
 
 TEST_F(MenusAndPictures, FileTypeIconsFallBackInTurn)
 {
+  // With no type set up at all, the last choice is the system's picture of
+  // programs, never an undrawn (black) square.
+  {
+    ParlecBitmap* fresh = generate_mimetype_bitmap("application/pdf");
+    BBitmap programs(BRect(0, 0, 15, 15), B_CMAP8);
+    ASSERT_EQ(B_OK, GetBeApplicationIcon(nullptr, &programs));
+    EXPECT_EQ(0, std::memcmp(programs.Bits(), fresh->Bits(), size_t(programs.BitsLength())));
+    int32 black = 0;
+    for (int32 i = 0; i < fresh->BitsLength(); i++)
+      black += static_cast<uint8*>(fresh->Bits())[i] == 0;
+    EXPECT_LT(black, fresh->BitsLength() / 2);
+    delete fresh;
+  }
   BBitmap executable(BRect(0, 0, 15, 15), B_CMAP8);
   std::memset(executable.Bits(), 5, size_t(executable.BitsLength()));
   ASSERT_EQ(B_OK, BMimeType("application/x-be-executable").SetIcon(&executable, B_MINI_ICON));

@@ -10,6 +10,7 @@
 #include "Message.h"
 #include "MimeType.h"
 #include "TemporaryRoot.h"
+#include "TrackerIcons.h"
 
 TEST(MimeType, FormOfTheTypeString)
 {
@@ -101,6 +102,36 @@ TEST_F(MimeTypeDatabase, IconsKeepTheirPixelsBySize)
   EXPECT_EQ(0, std::memcmp(mini.Bits(), miniBack.Bits(), size_t(mini.BitsLength())));
   ASSERT_EQ(B_OK, type.SetIcon(nullptr, B_MINI_ICON));
   EXPECT_EQ(B_ENTRY_NOT_FOUND, type.GetIcon(&miniBack, B_MINI_ICON));
+}
+
+// The system's types of programs and of plain files have pictures before
+// any is set (the ones files of those kinds show), and a picture set for
+// them is what they give from then on.
+TEST_F(MimeTypeDatabase, SystemTypesComeWithTheirPictures)
+{
+  struct Case {
+    const char* type;
+    status_t (*builtIn)(BBitmap*, BBitmap*);
+  } cases[] = {{"application/x-be-executable", GetBeApplicationIcon},
+               {"application/octet-stream", GetGenericFileIcon}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    BMimeType type(c.type);
+    BBitmap large(BRect(0, 0, 31, 31), B_CMAP8), mini(BRect(0, 0, 15, 15), B_CMAP8);
+    BBitmap wantLarge(BRect(0, 0, 31, 31), B_CMAP8), wantMini(BRect(0, 0, 15, 15), B_CMAP8);
+    ASSERT_EQ(B_OK, c.builtIn(&wantLarge, &wantMini));
+    ASSERT_EQ(B_OK, type.GetIcon(&large, B_LARGE_ICON));
+    ASSERT_EQ(B_OK, type.GetIcon(&mini, B_MINI_ICON));
+    EXPECT_EQ(0, std::memcmp(wantLarge.Bits(), large.Bits(), size_t(large.BitsLength())));
+    EXPECT_EQ(0, std::memcmp(wantMini.Bits(), mini.Bits(), size_t(mini.BitsLength())));
+    std::memset(mini.Bits(), 3, size_t(mini.BitsLength()));
+    ASSERT_EQ(B_OK, type.SetIcon(&mini, B_MINI_ICON));
+    BBitmap back(BRect(0, 0, 15, 15), B_CMAP8);
+    ASSERT_EQ(B_OK, type.GetIcon(&back, B_MINI_ICON));
+    EXPECT_EQ(3, static_cast<uint8*>(back.Bits())[0]);
+  }
+  BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, BMimeType("application/x-vnd.Test-None").GetIcon(&mini, B_MINI_ICON));
 }
 
 TEST_F(MimeTypeDatabase, PreferredApplicationHintAndIconsForTypes)
