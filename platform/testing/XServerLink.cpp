@@ -37,6 +37,9 @@ std::unique_ptr<XServerLink> XServerLink::Open(std::string* why) {
     *why = "the X server has no test extension";
     return nullptr;
   }
+  // The server is the test's own: it repeats no key the journey holds,
+  // however long a loaded machine takes between a press and its release.
+  XAutoRepeatOff(display);
   std::unique_ptr<XServerLink> link(new XServerLink());
   link->fConnection = std::make_unique<Connection>();
   link->fConnection->display = display;
