@@ -89,16 +89,7 @@ protected:
 	}
 
 	// A new document through the New Document dialog: its window.
-	BWindow* NewDocument()
-	{
-		BWindow* dialog = fJourney->Window("New Document");
-		if (dialog == nullptr)
-			return nullptr;
-		EXPECT_TRUE(ClickGadget(dialog,
-			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-			"Create button"));
-		return fJourney->Window(Untitled(1));
-	}
+	BWindow* NewDocument() { return CreateInDialog(1); }
 
 	// Where the window stands among the program's shown windows, back to
 	// front; -1 when it is not shown.
