@@ -183,8 +183,25 @@ void CloseLevelsFrom(const std::shared_ptr<MenuSession>& session, int32 depth) {
 // (moved to stay on the screen), highlighting its first item when asked.
 void OpenLevel(const std::shared_ptr<MenuSession>& session, BMenu* menu, BPoint where,
                bool selectFirst) {
-  // A menu still leaving the window of a level just closed stays shut.
-  if (menu->Window() != nullptr) return;
+  // A menu still leaving the window of a level just closed (told to close,
+  // that window lets go in its own thread) is waited for. The menu shows no
+  // window before it has left that window's handlers, and a menu added to
+  // a new window meanwhile was dropped from the new window's views at its
+  // next message: the menu stood open, and no click reached it. Its entry
+  // goes once it has left whole; a window that does not let go within the
+  // limit keeps the menu shut.
+  {
+    std::unique_lock<std::mutex> lock(sLock);
+    auto leaving = [menu] {
+      const thread_id self = find_thread(nullptr);
+      return std::any_of(sHolders.begin(), sHolders.end(), [&](const Holder& h) {
+        // Never the calling thread's own window: it could not let go.
+        return h.menu == menu && h.window->Thread() != self;
+      });
+    };
+    sChanged.wait_for(lock, std::chrono::seconds(2), [&] { return !leaving(); });
+  }
+  if (menu->Window() != nullptr || menu->Looper() != nullptr) return;
   menu->_Select(selectFirst ? NextSelectable(menu, -1, 1) : -1);
   menu->ResizeToPreferred();
   BRect bounds = menu->Bounds();

@@ -25,6 +25,7 @@
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "MenuPrivate.h"
 #include "OS.h"
 #include "PixelProbe.h"
 #include "TextView.h"
@@ -767,7 +768,42 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
   return ::testing::AssertionSuccess();
 }
 
+namespace {
+
+bool IsModal(BWindow* window) {
+  return window->Feel() == B_MODAL_APP_WINDOW_FEEL || window->Feel() == B_MODAL_ALL_WINDOW_FEEL ||
+         window->Feel() == B_MODAL_SUBSET_WINDOW_FEEL;
+}
+
+}  // namespace
+
 ::testing::AssertionResult Journey::CloseMenus() { return Press(B_ESCAPE); }
+
+::testing::AssertionResult Journey::CloseWhatIsOpen() {
+  // The titles of the shown menus and modal windows, quoted.
+  auto open = [this] {
+    std::string shown;
+    for (BWindow* window : ShownWindows()) {
+      ReadWindow(window, [&] {
+        if (interface_private::IsMenuWindow(window) || IsModal(window))
+          shown += std::string(shown.empty() ? "" : ", ") + "\"" + window->Title() + "\"";
+      }, kSettledRead);
+    }
+    return shown;
+  };
+  const int32 kTries = 4;
+  for (int32 tries = 0;; tries++) {
+    ::testing::AssertionResult settled = Settle();
+    if (!settled) return settled;
+    const std::string shown = open();
+    if (shown.empty() && !interface_private::MenuSessionRunning())
+      return ::testing::AssertionSuccess();
+    if (tries == kTries)
+      return Failure("Escape did not close " + (shown.empty() ? std::string("the menus") : shown));
+    ::testing::AssertionResult pressed = Press(B_ESCAPE);
+    if (!pressed) return pressed;
+  }
+}
 
 ::testing::AssertionResult Journey::ChooseMenu(BWindow* window,
                                                const std::vector<std::string>& path) {
@@ -782,15 +818,6 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
   }
   return chosen;
 }
-
-namespace {
-
-bool IsModal(BWindow* window) {
-  return window->Feel() == B_MODAL_APP_WINDOW_FEEL || window->Feel() == B_MODAL_ALL_WINDOW_FEEL ||
-         window->Feel() == B_MODAL_SUBSET_WINDOW_FEEL;
-}
-
-}  // namespace
 
 BWindow* Journey::ModalWindow() {
   BWindow* found = nullptr;

@@ -177,6 +177,12 @@ public:
   // brought up to date, for reading them); CloseMenus closes them.
   ::testing::AssertionResult OpenMenu(BWindow* window, const std::vector<std::string>& path);
   ::testing::AssertionResult CloseMenus();
+  // Closes what a step that failed may have left open, as a user does:
+  // Escape while a menu or a modal window (a dialog, a question that takes
+  // Escape as its Cancel) is shown, a few times at most. Fails, naming the
+  // windows that stay, when Escape does not close them; a fixture's
+  // tear-down then knows the program cannot be asked to quit.
+  ::testing::AssertionResult CloseWhatIsOpen();
   // Waits for an alert and clicks its button with this label; its text
   // goes to `text` when given. The toolkit's alerts, whose buttons are no
   // views, are answered by their keys (Enter for the default button) once

@@ -96,12 +96,16 @@ public:
 
   void Key(const display_private::KeyPress& press) override {
     fServer->Sync();
-    const bool ours = IsOurs(fServer->KeyboardFocus());
-    if (!fServer->Key(KeySymbolFor(press.special, press.plain, press.key), press.down)) {
+    // The focus as the server gives the key: a window of the program's that
+    // closed on the press of the same key (a dialog's Escape) may be gone by
+    // the release, which then reaches none of the program's windows.
+    unsigned long focus = 0;
+    if (!fServer->KeyToFocus(KeySymbolFor(press.special, press.plain, press.key), press.down,
+                             &focus)) {
       ADD_FAILURE() << "the X server has no key for key number " << press.key;
       return;
     }
-    if (ours) fExpected++;
+    if (IsOurs(focus)) fExpected++;
   }
 
   // The server types what the keys type; nothing types the rest.

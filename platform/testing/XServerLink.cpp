@@ -37,6 +37,9 @@ std::unique_ptr<XServerLink> XServerLink::Open(std::string* why) {
     *why = "the X server has no test extension";
     return nullptr;
   }
+  // The server is the test's own: it repeats no key the journey holds,
+  // however long a loaded machine takes between a press and its release.
+  XAutoRepeatOff(display);
   std::unique_ptr<XServerLink> link(new XServerLink());
   link->fConnection = std::make_unique<Connection>();
   link->fConnection->display = display;
@@ -64,6 +67,19 @@ bool XServerLink::Key(unsigned long symbol, bool down) {
   const KeyCode code = symbol != 0 ? XKeysymToKeycode(fConnection->display, symbol) : 0;
   if (code == 0) return false;
   XTestFakeKeyEvent(fConnection->display, code, down ? True : False, 0);
+  XFlush(fConnection->display);
+  return true;
+}
+
+bool XServerLink::KeyToFocus(unsigned long symbol, bool down, unsigned long* focus) {
+  const KeyCode code = symbol != 0 ? XKeysymToKeycode(fConnection->display, symbol) : 0;
+  if (code == 0) return false;
+  XGrabServer(fConnection->display);
+  *focus = KeyboardFocus();
+  XTestFakeKeyEvent(fConnection->display, code, down ? True : False, 0);
+  // Delivered before the grab ends.
+  XSync(fConnection->display, False);
+  XUngrabServer(fConnection->display);
   XFlush(fConnection->display);
   return true;
 }

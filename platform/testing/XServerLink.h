@@ -24,6 +24,11 @@ public:
   void Button(unsigned int button, bool down);
   // A key by its key symbol; false when the server has no key for it.
   bool Key(unsigned long symbol, bool down);
+  // The same, with the window that has the keyboard focus as the server
+  // delivers the key in `focus`: the server takes no other client's request
+  // between the two, so a window the program destroys meanwhile (an alert
+  // closed by the key's press) is never named while the key goes elsewhere.
+  bool KeyToFocus(unsigned long symbol, bool down, unsigned long* focus);
   // The round trip that makes the server take what was sent before.
   void Sync();
 

@@ -155,6 +155,12 @@ start_xvfb() {
   xvfb_work=$work
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
+  # The server repeats no key a test holds down: on a loaded machine the
+  # release of a typed key may come after the repeat delay.
+  if ! xset r off; then
+    echo "$name: xset could not switch the key repeat off" >&2
+    exit 1
+  fi
   settle_reports=$work/settle-reports
   mkdir -p "$settle_reports"
   export VANDORAL_SETTLE_REPORTS=$settle_reports

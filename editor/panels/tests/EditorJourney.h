@@ -224,8 +224,9 @@ protected:
 		return document != nullptr ? document->CountObjects() : -1;
 	}
 
-	// A new document through the dialog, and the rectangle tool.
-	BWindow* StartDrawing()
+	// Create clicked in the New Document dialog, once it shows: the window
+	// of the nth document the test made; null where a step fails.
+	BWindow* CreateInDialog(int32 nth)
 	{
 		Journey& user = *fJourney;
 		BWindow* dialog = user.Window("New Document");
@@ -234,7 +235,13 @@ protected:
 		EXPECT_TRUE(ClickGadget(dialog,
 			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
 			"Create button"));
-		BWindow* window = user.Window(Untitled(1));
+		return user.Window(Untitled(nth));
+	}
+
+	// A new document through the dialog, and the rectangle tool.
+	BWindow* StartDrawing()
+	{
+		BWindow* window = CreateInDialog(1);
 		if (window == nullptr)
 			return nullptr;
 		EXPECT_TRUE(ChooseTool(QV_TOOL_RECTANGLE));
@@ -246,15 +253,8 @@ protected:
 	// made; null where a step fails.
 	BWindow* AnotherDocument(int32 nth)
 	{
-		Journey& user = *fJourney;
-		EXPECT_TRUE(user.Press('n', Journey::kCtrl));
-		BWindow* dialog = user.Window("New Document");
-		if (dialog == nullptr)
-			return nullptr;
-		EXPECT_TRUE(ClickGadget(dialog,
-			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-			"Create button"));
-		return user.Window(Untitled(nth));
+		EXPECT_TRUE(fJourney->Press('n', Journey::kCtrl));
+		return CreateInDialog(nth);
 	}
 
 	// Starts drawing (StartDrawing) and finds the new document's canvas:

@@ -9,6 +9,8 @@
 #include "EditorJourney.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,36 +23,73 @@ protected:
 		if (!fJourney)
 			return;
 		// On the X server the quit's "Save changes?" is a window that waits
-		// for the user: answered as a user does.
+		// for the user, and a step that failed may have left a menu or a
+		// question open, which would keep the quit from ever ending: the
+		// program is ended as a user ends it, within the journey's limits.
 		QVLayerDocument* document = DocumentAt(0);
-		if (document != nullptr && document->IsModified()) {
-			EXPECT_TRUE(fJourney->Press('q', Journey::kCtrl));
-			fQuitAtEnd = false;
-			BWindow* alert = fJourney->ModalWindow();
-			EXPECT_NE(nullptr, alert);
-			if (alert != nullptr) {
-				EXPECT_TRUE(ClickGadget(alert, [](QVControl* gadget) {
-					return Labelled(gadget, "Don't Save");
-				}, "Don't Save button"));
+		if (qv_dispatcher != nullptr
+			&& (HasFailure() || (document != nullptr && document->IsModified()))) {
+			const ::testing::AssertionResult ended = EndProgram();
+			if (!ended) {
+				// The program's thread stays in its question: waiting for it
+				// would hold the run until the test's time-out.
+				ADD_FAILURE() << ended.message();
+				std::fflush(nullptr);
+				std::_Exit(1);
 			}
-			EXPECT_TRUE(fJourney->WaitFor(
-				[] { return qv_dispatcher == nullptr; }, "the program's quit"));
-			StopApplication();
 		}
 		EditorJourney::TearDown();
 	}
 
-	// A new document through the New Document dialog: its window.
-	BWindow* NewDocument()
+	// Ends the program as a user does, from whatever the journey left
+	// open: Escape closes the open menus and a question or dialog that
+	// takes it, Ctrl+Q quits, and each question about a changed document
+	// is answered "Don't Save". Every wait ends on an event within the
+	// journey's limit; the failure says what did not come.
+	::testing::AssertionResult EndProgram()
 	{
-		BWindow* dialog = fJourney->Window("New Document");
-		if (dialog == nullptr)
-			return nullptr;
-		EXPECT_TRUE(ClickGadget(dialog,
-			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-			"Create button"));
-		return fJourney->Window(Untitled(1));
+		Journey& user = *fJourney;
+		::testing::AssertionResult closed = user.CloseWhatIsOpen();
+		if (!closed)
+			return closed;
+		::testing::AssertionResult pressed = user.Press('q', Journey::kCtrl);
+		if (!pressed)
+			return pressed;
+		fQuitAtEnd = false;
+		for (;;) {
+			BWindow* question = nullptr;
+			::testing::AssertionResult waited = user.WaitFor([&] {
+				if (qv_dispatcher == nullptr)
+					return true;
+				for (BWindow* window : user.ShownWindows()) {
+					bool modal = false;
+					ReadWindow(window, [&] {
+						const window_feel feel = window->Feel();
+						modal = feel == B_MODAL_APP_WINDOW_FEEL
+							|| feel == B_MODAL_ALL_WINDOW_FEEL
+							|| feel == B_MODAL_SUBSET_WINDOW_FEEL;
+					});
+					if (modal)
+						question = window;
+				}
+				return question != nullptr;
+			}, "the program's quit or a question before it");
+			if (!waited)
+				return waited;
+			if (qv_dispatcher == nullptr)
+				break;
+			::testing::AssertionResult answered = ClickGadget(question,
+				[](QVControl* gadget) { return Labelled(gadget, "Don't Save"); },
+				"Don't Save button");
+			if (!answered)
+				return answered;
+		}
+		StopApplication();
+		return ::testing::AssertionSuccess();
 	}
+
+	// A new document through the New Document dialog: its window.
+	BWindow* NewDocument() { return CreateInDialog(1); }
 
 	// Where the window stands among the program's shown windows, back to
 	// front; -1 when it is not shown.

@@ -80,21 +80,6 @@ protected:
 			return rows;
 		});
 	}
-
-	// The `nth` new document of the test, made through the New Document
-	// dialog that Ctrl+N opens.
-	BWindow* NewDocument(int32 nth)
-	{
-		Journey& user = *fJourney;
-		EXPECT_TRUE(user.Press('n', Journey::kCtrl));
-		BWindow* dialog = user.Window("New Document");
-		if (dialog == nullptr)
-			return nullptr;
-		EXPECT_TRUE(ClickGadget(dialog,
-			[](QVControl* gadget) { return Labelled(gadget, "Create"); },
-			"Create button"));
-		return user.Window(Untitled(nth));
-	}
 };
 
 
@@ -106,9 +91,9 @@ TEST_F(WindowPlacementJourneyTest, NewWindowsCascadeOverTheOpenOnes)
 	Journey& user = *fJourney;
 	BWindow* first = StartDrawing();
 	ASSERT_NE(nullptr, first);
-	BWindow* second = NewDocument(2);
+	BWindow* second = AnotherDocument(2);
 	ASSERT_NE(nullptr, second);
-	BWindow* third = NewDocument(3);
+	BWindow* third = AnotherDocument(3);
 	ASSERT_NE(nullptr, third);
 
 	const QVRect<int32> a = FrameOf(first);

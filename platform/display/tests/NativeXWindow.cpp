@@ -113,6 +113,15 @@ unsigned long FocusedWindow() {
   return focused == PointerRoot ? 0 : focused;
 }
 
+bool KeysRepeat() {
+  ::Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) return false;
+  XKeyboardState state;
+  XGetKeyboardControl(other, &state);
+  XCloseDisplay(other);
+  return state.global_auto_repeat != AutoRepeatModeOff;
+}
+
 void AskCoordinates(uint32_t sdlWindowId, unsigned long window) {
   ::Display* display = ConnectionOf(sdlWindowId);
   if (display == nullptr) return;

@@ -37,6 +37,10 @@ bool MotifFunctions(unsigned long window, long* functions);
 // server cannot be reached.
 unsigned long FocusedWindow();
 
+// Whether the X server repeats a key held down, asked through a connection
+// of its own; false when the server cannot be reached.
+bool KeysRepeat();
+
 // Hands the SDL display an X press or release (`down`) of X's button
 // `button` at (x, y) in `window`, stamped `serverTime` by the server, as a
 // window-system event, which SDL hands on just before its own event made of

@@ -25,6 +25,11 @@ protected:
   }
 };
 
+// The test's own X server repeats no key: a key held while a loaded
+// machine takes its time before the release would otherwise bring presses
+// nobody typed.
+TEST_F(SdlFocusTest, TheServerRepeatsNoKeyHeldDown) { EXPECT_FALSE(native_x::KeysRepeat()); }
+
 // A window shown and hidden again in one round of the display's work (a
 // status window that a short transfer shows and hides) comes and goes
 // before the display hears that the server gave it the keys. It had them
