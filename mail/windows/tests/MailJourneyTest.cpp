@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ParlecMultiListItem.h"
 #include "ParlecStartThreads.h"
 #include "ParlecWriter_Window.h"
+#include "PixelProbe.h"
 #include "Preferences.h"
 #include "Roster.h"
 #include "TextView.h"
@@ -239,6 +241,28 @@ TEST_F(MailJourneyTest, AttachmentMenuUnderThePointerAndHtmlInTheBrowser)
   });
   ASSERT_GE(html, 0);
   const int32 pdf = 1 - html;
+
+  // Each row shows a picture of its file's kind left of its name: a type no
+  // program claims falls back on the programs' picture, never on an
+  // undrawn black square.
+  {
+    std::unique_ptr<BBitmap> shown = user.Shown(window);
+    ASSERT_NE(nullptr, shown);
+    const BRect frame = user.ScreenFrame(window);
+    const BPoint corner = user.Read(window, [&] {
+      const QVRect<int32> rect = list->ItemRect(pdf);
+      const QVPoint<int32> at = list->ConvertToListView(QVPoint<int32>(rect.left + 2, rect.top + 1));
+      return list->Container()->ConvertToScreen(BPoint(at.x, at.y));
+    });
+    int32 black = 0;
+    for (int32 y = 0; y < 16; y++)
+      for (int32 x = 0; x < 16; x++) {
+        const rgb_color c = PixelProbe::BitmapPixel(shown.get(), int32(corner.x - frame.left) + x,
+                                                    int32(corner.y - frame.top) + y);
+        black += c.red < 24 && c.green < 24 && c.blue < 24;
+      }
+    EXPECT_LT(black, 128) << "the PDF row's picture is " << black << " black pixels of 256";
+  }
 
   const BPoint click = rowPoint(pdf);
   BPoint expected;
