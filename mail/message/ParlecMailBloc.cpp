@@ -248,6 +248,14 @@ void ParlecMailBloc::set_data(const char* bytes, int32 length)
   data_length = length;
 }
 
+void ParlecMailBloc::take_data(String* text)
+{
+  delete[] data;
+  uint32 length = 0;
+  data = text->Release(&length);
+  data_length = (int32)length;
+}
+
 void ParlecMailBloc::PrintToStream(bool)
 {
   if (kind != kParlecTextBloc && kind != kParlecEnclosureBloc)

@@ -135,7 +135,7 @@ void ParlecMail::reload_bloc()
     String text;
     uint32 charset = 0xFFFFFFFFu;
     if (get_content_bloc(i, &text, &charset, type != 2))
-      bloc->set_data(text.Text(), (int32)text.Length());
+      bloc->take_data(&text);
   }
 }
 

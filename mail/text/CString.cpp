@@ -96,6 +96,20 @@ void String::Adopt(char* block, uint32 length)
     fText[fLength] = 0;
 }
 
+char* String::Release(uint32* length)
+{
+  // The empty strings' shared block is never handed out.
+  char* block = fText;
+  if (IsShared(fText)) {
+    block = new char[1];
+    block[0] = 0;
+  }
+  *length = fLength;
+  fText = NewBlock("", 0);
+  fLength = 0;
+  return block;
+}
+
 void String::SetBytes(const char* bytes, uint32 length)
 {
   // The copy is made before the old block goes, so a string's own bytes
