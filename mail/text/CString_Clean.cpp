@@ -29,26 +29,28 @@ std::string Filter(const char* text, uint32 length, Keep keep)
 
 void String::nettoyage_texte()
 {
-  // Drops the CR of every CR LF pair; the runs between CRs are copied
-  // whole, and a text without a CR stays in place.
-  const char* t = fText;
-  uint32 n = fLength;
-  if (memchr(t, '\r', n) == nullptr)
+  // Drops the CR of every CR LF pair, in place: the runs between CRs move
+  // down whole, and a text without a CR is not touched.
+  char* t = fText;
+  const uint32 n = fLength;
+  const char* first = static_cast<const char*>(memchr(t, '\r', n));
+  if (first == nullptr)
     return;
-  std::string out;
-  out.reserve(n);
-  uint32 start = 0;
+  uint32 out = (uint32)(first - t);
+  uint32 start = out;
   while (start < n) {
     const char* cr = static_cast<const char*>(memchr(t + start, '\r', n - start));
     uint32 end = cr != nullptr ? (uint32)(cr - t) : n;
-    out.append(t + start, end - start);
+    memmove(t + out, t + start, end - start);
+    out += end - start;
     if (end == n)
       break;
     if (!(end + 1 < n && t[end + 1] == '\n'))
-      out += '\r';
+      t[out++] = '\r';
     start = end + 1;
   }
-  Set(out.data(), (uint32)out.size());
+  fLength = out;
+  t[out] = 0;
 }
 
 void String::nettoyage_crlf()
