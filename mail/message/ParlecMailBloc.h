@@ -66,6 +66,9 @@ public:
   int32 bf = 0;
   char* data = nullptr;
   int32 data_length = 0;
+  // The bytes data's block has room for before its NUL (at least
+  // data_length).
+  int32 data_capacity = 0;
 };
 
 // The names of the nine per-part fields of the parse cache.

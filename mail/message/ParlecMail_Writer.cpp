@@ -616,9 +616,10 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
       continue;
     has_text[(size_t)i] = true;
     String text;
-    text.Adopt(bloc->data, (uint32)bloc->data_length);
+    text.Adopt(bloc->data, (uint32)bloc->data_length, (uint32)bloc->data_capacity);
     bloc->data = nullptr;
     bloc->data_length = 0;
+    bloc->data_capacity = 0;
     if (with_enclosures) {
       if (enriched >= 0 && send_format == 1)
         text.strip_enriched_text();

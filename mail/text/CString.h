@@ -168,19 +168,29 @@ public:
   // the NUL after them (the block may be larger); the string frees it.
   // Lets the codecs hand over their output without copying it.
   void Adopt(char* block, uint32 length);
+  // The same for a block with room for `capacity` bytes and the NUL after
+  // them: text appended within that room goes in place, without a copy.
+  void Adopt(char* block, uint32 length, uint32 capacity);
   // Hands the block (made with new[], NUL after its bytes) to the caller,
-  // who frees it; the string is left empty. The opposite of Adopt.
-  char* Release(uint32* length);
+  // who frees it; the string is left empty. The opposite of Adopt. The
+  // block's room, when asked, is told in *capacity.
+  char* Release(uint32* length, uint32* capacity = nullptr);
 
 private:
   // Replaces the block by an exact-size copy of the bytes.
   void SetBytes(const char* bytes, uint32 length);
   void AppendBytes(const char* bytes, uint32 length);
+  // Where `added` bytes and a NUL go after the first `length` bytes when
+  // the block has room for them; null otherwise.
+  char* RoomAfter(uint32 length, uint32 added);
   // Removes bytes in place (no reallocation).
   void EraseInPlace(uint32 position, uint32 count);
 
   char* fText;
   uint32 fLength;
+  // The bytes the block is known to hold before its NUL's place; 0 when
+  // only fLength is known. Text is appended in place within it.
+  uint32 fCapacity = 0;
 };
 
 // Free helpers
