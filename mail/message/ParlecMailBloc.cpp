@@ -240,12 +240,24 @@ void ParlecMailBloc::set_data(const char* bytes, int32 length)
   delete[] data;
   data = nullptr;
   data_length = 0;
+  data_capacity = 0;
   if (bytes == nullptr || length < 0)
     return;
   data = new char[(size_t)length + 1];
   memcpy(data, bytes, (size_t)length);
   data[length] = 0;
   data_length = length;
+  data_capacity = length;
+}
+
+void ParlecMailBloc::take_data(String* text)
+{
+  delete[] data;
+  uint32 length = 0;
+  uint32 capacity = 0;
+  data = text->Release(&length, &capacity);
+  data_length = (int32)length;
+  data_capacity = (int32)capacity;
 }
 
 void ParlecMailBloc::PrintToStream(bool)

@@ -48,6 +48,9 @@ public:
   // field leaves the descriptor's string as it was.
   void setup_bloc(const BMessage* cache, int32 index);
   void set_data(const char* bytes, int32 length);
+  // Takes the text's bytes as the part's data without copying them; the
+  // text is left empty.
+  void take_data(String* text);
 
   void PrintToStream() override { PrintToStream(false); }
   void PrintToStream(bool);
@@ -63,6 +66,9 @@ public:
   int32 bf = 0;
   char* data = nullptr;
   int32 data_length = 0;
+  // The bytes data's block has room for before its NUL (at least
+  // data_length).
+  int32 data_capacity = 0;
 };
 
 // The names of the nine per-part fields of the parse cache.

@@ -98,10 +98,11 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
     length = size - begin;
   if (length < 0)
     length = 0;
-  // Read straight into the text's own block.
-  char* block = new char[(size_t)length + 1];
+  // Read straight into the text's own block, with room for the line feed
+  // the writer's wrapping puts after a last line that lacks one.
+  char* block = new char[(size_t)length + 2];
   ssize_t read = length > 0 ? fFile->ReadAt(begin, block, (size_t)length) : 0;
-  text->Adopt(block, read > 0 ? (uint32)read : 0);
+  text->Adopt(block, read > 0 ? (uint32)read : 0, (uint32)length + 1);
   uint32 used = *charset;
   if (used == 'deft')
     used = preferences != nullptr ? (uint32)preferences->text_charset : 'iso1';
@@ -135,7 +136,7 @@ void ParlecMail::reload_bloc()
     String text;
     uint32 charset = 0xFFFFFFFFu;
     if (get_content_bloc(i, &text, &charset, type != 2))
-      bloc->set_data(text.Text(), (int32)text.Length());
+      bloc->take_data(&text);
   }
 }
 

@@ -249,6 +249,29 @@ public:
     return fError == B_OK ? (ssize_t)size : (ssize_t)fError;
   }
 
+  // Writes the bytes with a CR put before each LF, as String::ajout_crlf
+  // would, without making the longer copy first.
+  void WriteWithCrlf(const char* bytes, size_t size)
+  {
+    size_t start = 0;
+    while (start < size) {
+      const char* feed = static_cast<const char*>(memchr(bytes + start, '\n', size - start));
+      size_t end = feed == nullptr ? size : (size_t)(feed - bytes);
+      if (fStuffDots && fLineStart && end > start && bytes[start] == '.')
+        Emit(".", 1);
+      Emit(bytes + start, end - start);
+      if (feed == nullptr) {
+        fLineStart = false;
+        fPosition += (off_t)(end - start);
+        break;
+      }
+      Emit("\r\n", 2);
+      fLineStart = true;
+      fPosition += (off_t)(end - start + 2);
+      start = end + 1;
+    }
+  }
+
   // The text is made front to back: only a write at its end is taken.
   ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
   {
@@ -593,9 +616,10 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
       continue;
     has_text[(size_t)i] = true;
     String text;
-    text.Adopt(bloc->data, (uint32)bloc->data_length);
+    text.Adopt(bloc->data, (uint32)bloc->data_length, (uint32)bloc->data_capacity);
     bloc->data = nullptr;
     bloc->data_length = 0;
+    bloc->data_capacity = 0;
     if (with_enclosures) {
       if (enriched >= 0 && send_format == 1)
         text.strip_enriched_text();
@@ -621,7 +645,8 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
     if ((preferred == CODING_QUOTED_PRINTABLE || preferred == CODING_BASE64) && preferred != code)
       code = preferred;
     uint32 used_charset = charset;
-    code = text.convertUTF_MIME(&used_charset, code);
+    // The CR of each line end is added as the body is written out.
+    code = text.convertUTF_MIME(&used_charset, code, false);
     if (used_charset == 'usas')
       code = CODING_8_BITS;
     bloc->encoding = code;
@@ -773,7 +798,7 @@ bool ParlecMail::creer_MIME(BFile* out, bool with_enclosures)
       body.Write(part.data(), part.size());
     }
     const String& text = bodies[(size_t)i];
-    body.Write(text.Text(), text.Length());
+    body.WriteWithCrlf(text.Text(), text.Length());
     if (total > 1)
       body.Write("\r\n", 2);
   }

@@ -74,10 +74,11 @@ String::String(const String& other)
   : fText(NewBlock(other.fText, other.fLength)), fLength(other.fLength) {}
 
 String::String(String&& other) noexcept
-  : fText(other.fText), fLength(other.fLength)
+  : fText(other.fText), fLength(other.fLength), fCapacity(other.fCapacity)
 {
   other.fText = NewBlock("", 0);
   other.fLength = 0;
+  other.fCapacity = 0;
 }
 
 String::~String()
@@ -92,8 +93,33 @@ void String::Adopt(char* block, uint32 length)
     delete[] fText;
   fText = block;
   fLength = length;
+  fCapacity = 0;
   if (!IsShared(fText))
     fText[fLength] = 0;
+}
+
+void String::Adopt(char* block, uint32 length, uint32 capacity)
+{
+  Adopt(block, length);
+  if (!IsShared(fText) && capacity > length)
+    fCapacity = capacity;
+}
+
+char* String::Release(uint32* length, uint32* capacity)
+{
+  // The empty strings' shared block is never handed out.
+  char* block = fText;
+  if (IsShared(fText)) {
+    block = new char[1];
+    block[0] = 0;
+  }
+  *length = fLength;
+  if (capacity != nullptr)
+    *capacity = fCapacity > fLength ? fCapacity : fLength;
+  fText = NewBlock("", 0);
+  fLength = 0;
+  fCapacity = 0;
+  return block;
 }
 
 void String::SetBytes(const char* bytes, uint32 length)
@@ -107,10 +133,25 @@ void String::AppendBytes(const char* bytes, uint32 length)
 {
   if (length == 0)
     return;
+  if (char* room = RoomAfter(fLength, length)) {
+    if (bytes + length <= fText || bytes > fText + fCapacity) {
+      memcpy(room, bytes, length);
+      fLength += length;
+      fText[fLength] = 0;
+      return;
+    }
+  }
   char* block = new char[fLength + length + 1];
   memcpy(block, fText, fLength);
   memcpy(block + fLength, bytes, length);
   Adopt(block, fLength + length);
+}
+
+char* String::RoomAfter(uint32 length, uint32 added)
+{
+  if (IsShared(fText) || length > fCapacity || added > fCapacity - length)
+    return nullptr;
+  return fText + length;
 }
 
 void String::EraseInPlace(uint32 position, uint32 count)
@@ -145,6 +186,7 @@ String& String::operator=(String&& other) noexcept
 {
   std::swap(fText, other.fText);
   std::swap(fLength, other.fLength);
+  std::swap(fCapacity, other.fCapacity);
   return *this;
 }
 
@@ -178,6 +220,12 @@ String& String::operator+=(char c)
 {
   // As a C string: the text up to its first NUL, then the byte.
   uint32 length = (uint32)strlen(fText);
+  if (char* room = RoomAfter(length, 1)) {
+    room[0] = c;
+    room[1] = 0;
+    fLength = length + 1;
+    return *this;
+  }
   char* block = new char[length + 2];
   memcpy(block, fText, length);
   block[length] = c;
@@ -191,6 +239,14 @@ String& String::operator+=(const char* text)
     return *this;
   uint32 length = (uint32)strlen(fText);
   uint32 added = (uint32)strlen(text);
+  if (char* room = RoomAfter(length, added)) {
+    if (text + added <= fText || text > fText + fCapacity) {
+      memcpy(room, text, added);
+      room[added] = 0;
+      fLength = length + added;
+      return *this;
+    }
+  }
   char* block = new char[length + added + 1];
   memcpy(block, fText, length);
   memcpy(block + length, text, added);

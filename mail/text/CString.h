@@ -145,7 +145,9 @@ public:
   // cannot hold whole goes out as UTF-8: the pointer form sets the charset
   // to 'utf8' then, for the part's label.
   uint32 convertUTF_MIME(uint32 charset, uint32 encoding);
-  uint32 convertUTF_MIME(uint32* charset, uint32 encoding);
+  // With line_ends false the text keeps its LF line ends, for a writer
+  // that puts the CR before each LF on its way out.
+  uint32 convertUTF_MIME(uint32* charset, uint32 encoding, bool line_ends = true);
   uint32 convertMIME_UTF(uint32 charset, uint32 encoding);
 
   // Charset conversion by conversion number
@@ -166,16 +168,29 @@ public:
   // the NUL after them (the block may be larger); the string frees it.
   // Lets the codecs hand over their output without copying it.
   void Adopt(char* block, uint32 length);
+  // The same for a block with room for `capacity` bytes and the NUL after
+  // them: text appended within that room goes in place, without a copy.
+  void Adopt(char* block, uint32 length, uint32 capacity);
+  // Hands the block (made with new[], NUL after its bytes) to the caller,
+  // who frees it; the string is left empty. The opposite of Adopt. The
+  // block's room, when asked, is told in *capacity.
+  char* Release(uint32* length, uint32* capacity = nullptr);
 
 private:
   // Replaces the block by an exact-size copy of the bytes.
   void SetBytes(const char* bytes, uint32 length);
   void AppendBytes(const char* bytes, uint32 length);
+  // Where `added` bytes and a NUL go after the first `length` bytes when
+  // the block has room for them; null otherwise.
+  char* RoomAfter(uint32 length, uint32 added);
   // Removes bytes in place (no reallocation).
   void EraseInPlace(uint32 position, uint32 count);
 
   char* fText;
   uint32 fLength;
+  // The bytes the block is known to hold before its NUL's place; 0 when
+  // only fLength is known. Text is appended in place within it.
+  uint32 fCapacity = 0;
 };
 
 // Free helpers
@@ -205,6 +220,9 @@ void nettoyage_espace(char* text, bool leading_only);
 // line feeds; with japanese true each character of two or more bytes counts
 // as two columns.
 void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32 charset);
+// The same, with `wide` null when the text is to be looked at for wide
+// characters only if a line must be cut.
+void CutLines(String* text, int32 width, const bool* wide, uint32 charset);
 
 // ISO-2022-JP bytes to Shift_JIS; a malloc'ed block (not NUL-terminated)
 // whose length is stored back into *length.

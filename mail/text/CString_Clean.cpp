@@ -29,26 +29,28 @@ std::string Filter(const char* text, uint32 length, Keep keep)
 
 void String::nettoyage_texte()
 {
-  // Drops the CR of every CR LF pair; the runs between CRs are copied
-  // whole, and a text without a CR stays in place.
-  const char* t = fText;
-  uint32 n = fLength;
-  if (memchr(t, '\r', n) == nullptr)
+  // Drops the CR of every CR LF pair, in place: the runs between CRs move
+  // down whole, and a text without a CR is not touched.
+  char* t = fText;
+  const uint32 n = fLength;
+  const char* first = static_cast<const char*>(memchr(t, '\r', n));
+  if (first == nullptr)
     return;
-  std::string out;
-  out.reserve(n);
-  uint32 start = 0;
+  uint32 out = (uint32)(first - t);
+  uint32 start = out;
   while (start < n) {
     const char* cr = static_cast<const char*>(memchr(t + start, '\r', n - start));
     uint32 end = cr != nullptr ? (uint32)(cr - t) : n;
-    out.append(t + start, end - start);
+    memmove(t + out, t + start, end - start);
+    out += end - start;
     if (end == n)
       break;
     if (!(end + 1 < n && t[end + 1] == '\n'))
-      out += '\r';
+      t[out++] = '\r';
     start = end + 1;
   }
-  Set(out.data(), (uint32)out.size());
+  fLength = out;
+  t[out] = 0;
 }
 
 void String::nettoyage_crlf()
@@ -67,7 +69,9 @@ void String::nettoyage__n()
 
 int32 String::ajout_crlf()
 {
-  // A CR goes before every LF; the runs between LFs are copied whole.
+  // A CR goes before every LF. The LFs are counted first, so the text is
+  // built once in a block of its final size, the runs between LFs copied
+  // whole; a text without a LF stays in place.
   int32 added = 0;
   if (fLength == 0)
     return 0;
@@ -75,21 +79,22 @@ int32 String::ajout_crlf()
     added++;
   if (added == 0)
     return 0;
-  std::string out;
-  out.reserve(fLength + (uint32)added);
+  const uint32 length = fLength + (uint32)added;
+  char* block = new char[(size_t)length + 1];
+  char* out = block;
   uint32 start = 0;
   while (start < fLength) {
     const char* feed = static_cast<const char*>(memchr(fText + start, '\n', fLength - start));
-    if (feed == nullptr) {
-      out.append(fText + start, fLength - start);
+    uint32 end = feed != nullptr ? (uint32)(feed - fText) : fLength;
+    memcpy(out, fText + start, end - start);
+    out += end - start;
+    if (feed == nullptr)
       break;
-    }
-    uint32 end = (uint32)(feed - fText);
-    out.append(fText + start, end - start);
-    out += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
     start = end + 1;
   }
-  Set(out.data(), (uint32)out.size());
+  Adopt(block, length);
   return added;
 }
 
@@ -464,7 +469,7 @@ int32 String::cree_reply(int32 width, char quote, bool add, bool quote_empty_lin
   bool endedWithLineFeed = fLength > 0 && fText[fLength - 1] == '\n';
   if (!endedWithLineFeed)
     *this += "\n";
-  coupe_ligne_TextView(this, width, contient_UTF8_3bytes(), (uint32)charset);
+  CutLines(this, width, nullptr, (uint32)charset);
 
   int32 inserted = 0;
   std::string out;
@@ -498,7 +503,9 @@ bool String::coupe_ligne(int32 width, int32 charset)
 {
   if (fLength == 0 || fText[fLength - 1] != '\n')
     *this += "\n";
-  coupe_ligne_TextView(this, width, contient_UTF8_3bytes(), (uint32)charset);
+  // Whether the text holds wide characters is read only when a line is to
+  // be cut: a text whose lines all fit is passed over once.
+  CutLines(this, width, nullptr, (uint32)charset);
   return true;
 }
 
@@ -521,7 +528,14 @@ uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int3
 
 }  // namespace
 
-void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32)
+void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32 charset)
+{
+  CutLines(text, width, &japanese, charset);
+}
+
+// As coupe_ligne_TextView; with no `wide` given, the text's wide characters
+// are looked for once the first line that does not fit is found.
+void CutLines(String* text, int32 width, const bool* wide, uint32)
 {
   if (text == nullptr || width <= 0)
     return;
@@ -534,6 +548,7 @@ void coupe_ligne_TextView(String* text, int32 width, bool japanese, uint32)
     lineStart = next;
   if (lineStart >= length)
     return;
+  const bool japanese = wide != nullptr ? *wide : text->contient_UTF8_3bytes();
   std::string out;
   out.reserve(length + length / 16 + 2);
   out.append(t, lineStart);

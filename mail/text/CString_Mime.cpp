@@ -705,7 +705,7 @@ uint32 String::convertUTF_MIME(uint32 charset, uint32 encoding)
   return convertUTF_MIME(&charset, encoding);
 }
 
-uint32 String::convertUTF_MIME(uint32* charset, uint32 encoding)
+uint32 String::convertUTF_MIME(uint32* charset, uint32 encoding, bool line_ends)
 {
   uint32 ignored = 'utf8';
   if (charset == nullptr)
@@ -740,7 +740,8 @@ uint32 String::convertUTF_MIME(uint32* charset, uint32 encoding)
     else
       used = CODING_8_BITS;
   }
-  ajout_crlf();
+  if (line_ends)
+    ajout_crlf();
   return used;
 }
 

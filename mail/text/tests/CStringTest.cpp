@@ -135,6 +135,45 @@ TEST(CStringTest, Concatenation)
   EXPECT_STREQ("abcdef", longer.Text());
 }
 
+// A block adopted with room takes appended text in place while it fits,
+// keeps its room through moves and Release, and grows by a copy beyond it;
+// the string's own bytes appended to it stay whole.
+TEST(CStringTest, AppendingIntoAnAdoptedBlocksRoom)
+{
+  char* block = new char[8];
+  memcpy(block, "abc", 3);
+  String s;
+  s.Adopt(block, 3, 6);
+  s += "de";
+  EXPECT_EQ(block, s.Text());
+  EXPECT_STREQ("abcde", s.Text());
+  String moved(std::move(s));
+  moved += 'f';
+  EXPECT_EQ(block, moved.Text());
+  moved += "ghij";
+  EXPECT_NE(block, moved.Text());
+  EXPECT_STREQ("abcdefghij", moved.Text());
+
+  char* roomy = new char[10];
+  memcpy(roomy, "xy", 2);
+  String t;
+  t.Adopt(roomy, 2, 8);
+  t += t;
+  EXPECT_STREQ("xyxy", t.Text());
+  uint32 length = 0, capacity = 0;
+  char* back = t.Release(&length, &capacity);
+  EXPECT_EQ(4u, length);
+  EXPECT_EQ(8u, capacity);
+  EXPECT_EQ(0u, t.Length());
+  String u;
+  u.Adopt(back, length, capacity);
+  u += "1234";
+  EXPECT_EQ(back, u.Text());
+  EXPECT_STREQ("xyxy1234", u.Text());
+  u += "5";
+  EXPECT_STREQ("xyxy12345", u.Text());
+}
+
 TEST(CStringTest, FindChoosesMethodByContent)
 {
   String ascii("xABCx");
