@@ -87,6 +87,20 @@ struct SdlWindowState {
     uint32 ticks;
   };
   std::deque<SizeAsked> sizesAsked;
+  // Places the program asked for in the last moments, oldest first, with
+  // the SDL ticks of each request (display thread only). The window
+  // manager's report of such a place echoes a request and may be read
+  // after a later one: passed on, it took the window's idea of its place
+  // back to one it had left, and the move to the later place came with no
+  // report (SDL reports no move to a place it was asked for itself), so a
+  // panel that keeps its right edge at the screen's opened its menus 33
+  // pixels from their button.
+  struct PlaceAsked {
+    int x;
+    int y;
+    uint32 ticks;
+  };
+  std::deque<PlaceAsked> placesAsked;
   // The size limits last given to SDL (display thread only), in SDL's
   // pixels; none yet while `limitsSet` is false.
   bool limitsSet = false;
@@ -113,6 +127,27 @@ using display_private::PlatformKeyCode;
 using display_private::SpecialKeyByte;
 
 namespace {
+
+// Asks SDL to put the window's content at the frame's corner, and keeps
+// the request so that the window manager's report of it is known for an
+// echo (display thread).
+void AskPlace(SdlWindowState& state, const BRect& frame) {
+  const int x = static_cast<int>(frame.left);
+  const int y = static_cast<int>(frame.top);
+  state.placesAsked.push_back({x, y, SDL_GetTicks()});
+  if (state.placesAsked.size() > 16) state.placesAsked.pop_front();
+  SDL_SetWindowPosition(state.window, x, y);
+}
+
+// Whether a report that the window stands at x, y echoes a place the
+// program asked for in the last two seconds (display thread).
+bool EchoesPlaceAsked(SdlWindowState& state, int x, int y) {
+  const uint32 now = SDL_GetTicks();
+  while (!state.placesAsked.empty() && now - state.placesAsked.front().ticks > 2000)
+    state.placesAsked.pop_front();
+  return std::any_of(state.placesAsked.begin(), state.placesAsked.end(),
+                     [&](const auto& asked) { return asked.x == x && asked.y == y; });
+}
 
 std::atomic<int64> gStackCount{0};
 
@@ -320,8 +355,7 @@ public:
     fDisplay->Post([state, frame] {
       if (state->window == nullptr) return;
       state->frame = frame;
-      SDL_SetWindowPosition(state->window, static_cast<int>(frame.left),
-                            static_cast<int>(frame.top));
+      AskPlace(*state, frame);
       const int width = frame.IntegerWidth() + 1;
       const int height = frame.IntegerHeight() + 1;
       int shownWidth = 0;
@@ -350,6 +384,21 @@ public:
       if (state->limitsSet && minW == state->minWidth && minH == state->minHeight &&
           maxW == state->maxWidth && maxH == state->maxHeight)
         return;
+      // SDL moves a resizable window to the place it believes the window
+      // has each time it changes a limit, and its belief can be far off:
+      // it takes a configure notice sent before the window manager framed
+      // the window through the frame, twice as far from the screen's
+      // corner (a panel at 1078, 30 believed at 2156, 60, which the window
+      // manager then kept on the screen at 1257, 60), with no report of
+      // that move. It is told the place the window has first.
+      {
+        int believedX = 0;
+        int believedY = 0;
+        SDL_GetWindowPosition(state->window, &believedX, &believedY);
+        if (believedX != static_cast<int>(state->frame.left) ||
+            believedY != static_cast<int>(state->frame.top))
+          AskPlace(*state, state->frame);
+      }
       // SDL refuses a minimum above the present maximum and a maximum
       // below the present minimum, and then clamps the window's size to
       // the old limits: when the new maximum is below the old minimum, the
@@ -403,8 +452,7 @@ public:
         // A window shown again goes where the program has it: the window
         // manager gave the hidden window back at its frame's corner, which
         // is above and left of the content by the frame's border.
-        SDL_SetWindowPosition(state->window, static_cast<int>(state->frame.left),
-                              static_cast<int>(state->frame.top));
+        AskPlace(*state, state->frame);
         // A window manager forgets what it kept of a window once the window
         // is hidden, its place above the ordinary windows included, and SDL
         // tells it only when the window is made or that setting changes: a
@@ -1439,6 +1487,10 @@ void SdlDisplay::HandleEvent(const void* data) {
             const int dy = movedY - static_cast<int>(state->frame.top);
             if (dx <= 0 && dy <= 0 && (dx != 0 || dy != 0) && dx > -64 && dy > -64) break;
           }
+          // The window manager's report of a place the program asked for
+          // lately: the window has known it since it asked, and may have
+          // asked for another since.
+          if (EchoesPlaceAsked(*state, movedX, movedY)) break;
           if (state->placingUntil != 0) {
             // A window manager places the frame it puts around a window
             // just shown where the window was asked to be, which moves the

@@ -437,7 +437,7 @@ TEST_F(MenuJourneyTest, AMenuFieldTakesAChoiceInItsOwnWindow) {
 // notice of the move, sent while the window stood on the screen's own
 // window, is read once the window manager has framed it. The panel knows
 // where the screen shows it, so its menus open under their field, and a
-// change of its size leaves it there.
+// change of its size limits or of its size leaves it there.
 TEST_F(MenuJourneyOnXTest, APanelMovedAsItIsShownKnowsWhereTheScreenShowsIt) {
   Journey& user = *fJourney;
   auto* sdl = dynamic_cast<SdlDisplay*>(Display::Current());
@@ -460,6 +460,14 @@ TEST_F(MenuJourneyOnXTest, APanelMovedAsItIsShownKnowsWhereTheScreenShowsIt) {
     const BPoint known = user.Read(fKept, [&] { return fKept->Frame().LeftTop(); });
     EXPECT_EQ(user.ScreenFrame(fKept).LeftTop(), known)
         << "the panel believes itself at (" << known.x << ", " << known.y << ")";
+    ASSERT_TRUE(user.Read(fKept, [&] {
+      fKept->SetSizeLimits(50, 500 + round, 50, 500);
+      return true;
+    }));
+    ASSERT_TRUE(user.Settle());
+    const BPoint limited = user.ScreenFrame(fKept).LeftTop();
+    EXPECT_EQ(asked, limited) << "the panel stands at (" << limited.x << ", " << limited.y
+                              << ") once its size limits changed";
     ASSERT_TRUE(user.Read(fKept, [&] {
       fKept->ResizeBy(0, 20);
       return true;
