@@ -482,6 +482,56 @@ TEST_F(MenuJourneyOnXTest, APanelMovedAsItIsShownKnowsWhereTheScreenShowsIt) {
   }
 }
 
+// A panel that is resized and moved, then moved again while the window
+// manager's report of the first move is on its way, as one that keeps its
+// right edge at the screen's is: the late report is of a place the panel
+// has left, and the panel goes on knowing where it stands (it believed
+// itself at the first place, and opened its menus there).
+TEST_F(MenuJourneyOnXTest, APanelMovedAgainBeforeTheReportOfItsMoveKnowsWhereItStands) {
+  Journey& user = *fJourney;
+  auto* sdl = dynamic_cast<SdlDisplay*>(Display::Current());
+  ASSERT_NE(nullptr, sdl);
+  fKept = new OwnerWindow("Moving", BRect(100, 100, 299, 249), B_NO_BORDER_WINDOW_LOOK,
+                          B_FLOATING_APP_WINDOW_FEEL);
+  // Moved and shown while the display's thread is busy, as the panel above.
+  std::promise<void> asking;
+  std::shared_future<void> asked_for = asking.get_future().share();
+  sdl->Post([asked_for] { asked_for.wait(); });
+  fKept->MoveTo(300, 200);
+  fKept->Show();
+  asking.set_value();
+  ASSERT_EQ(fKept, user.Window("Moving"));
+  ASSERT_TRUE(user.Settle());
+  for (int round = 0; round < 5; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const BPoint first(400 + 10 * round, 250);
+    const BPoint then(370 + 10 * round, 250);
+    // The panel's thread is held while the display reads the report of
+    // the first move, so the report reaches the panel after its second.
+    ASSERT_TRUE(fKept->Lock());
+    fKept->ResizeBy(round % 2 == 0 ? 20 : -20, 0);
+    fKept->MoveTo(first);
+    const bigtime_t end = system_time() + Journey::kLimit;
+    while (user.ScreenFrame(fKept).LeftTop() != first && system_time() < end) snooze(2000);
+    const bool moved = user.ScreenFrame(fKept).LeftTop() == first;
+    // Once the display has run a command posted after the server moved
+    // the panel, the server's notice of it waits in the display's queue
+    // before anything asked later.
+    std::promise<void> ran;
+    sdl->Post([&ran] { ran.set_value(); });
+    ran.get_future().wait();
+    fKept->MoveTo(then);
+    fKept->Unlock();
+    ASSERT_TRUE(moved) << "the window manager did not move the panel";
+    ASSERT_TRUE(user.Settle());
+    const BRect shown = user.ScreenFrame(fKept);
+    const BPoint known = user.Read(fKept, [&] { return fKept->Frame().LeftTop(); });
+    EXPECT_EQ(then, shown.LeftTop())
+        << "the panel stands at (" << shown.left << ", " << shown.top << ")";
+    EXPECT_EQ(then, known) << "the panel believes itself at (" << known.x << ", " << known.y << ")";
+  }
+}
+
 TEST_F(MenuJourneyOnXTest, AWindowMovedBackOntoTheScreenOpensItsMenusUnderTheirField) {
   Journey& user = *fJourney;
   const struct {
