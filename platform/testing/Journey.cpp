@@ -768,14 +768,10 @@ BMenu* Journey::OpenLevels(BWindow* window, const std::vector<std::string>& path
   return ::testing::AssertionSuccess();
 }
 
-namespace {
-
-bool IsModal(BWindow* window) {
+bool Journey::IsModal(BWindow* window) {
   return window->Feel() == B_MODAL_APP_WINDOW_FEEL || window->Feel() == B_MODAL_ALL_WINDOW_FEEL ||
          window->Feel() == B_MODAL_SUBSET_WINDOW_FEEL;
 }
-
-}  // namespace
 
 ::testing::AssertionResult Journey::CloseMenus() { return Press(B_ESCAPE); }
 

@@ -191,6 +191,9 @@ public:
   // The shown modal window (an alert, a dialog), waited for (NULL, and a
   // failure, when none came).
   BWindow* ModalWindow();
+  // Whether the window is modal (of any modal feel); read it with the
+  // window locked.
+  static bool IsModal(BWindow* window);
 
   // --- reading back --------------------------------------------------------
   // Runs `read` with the looper locked and returns what it returns.

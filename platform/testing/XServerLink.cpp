@@ -72,16 +72,14 @@ bool XServerLink::Key(unsigned long symbol, bool down) {
 }
 
 bool XServerLink::KeyToFocus(unsigned long symbol, bool down, unsigned long* focus) {
-  const KeyCode code = symbol != 0 ? XKeysymToKeycode(fConnection->display, symbol) : 0;
-  if (code == 0) return false;
   XGrabServer(fConnection->display);
   *focus = KeyboardFocus();
-  XTestFakeKeyEvent(fConnection->display, code, down ? True : False, 0);
+  const bool sent = Key(symbol, down);
   // Delivered before the grab ends.
   XSync(fConnection->display, False);
   XUngrabServer(fConnection->display);
   XFlush(fConnection->display);
-  return true;
+  return sent;
 }
 
 void XServerLink::Sync() { XSync(fConnection->display, False); }

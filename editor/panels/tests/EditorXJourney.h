@@ -63,12 +63,7 @@ protected:
 					return true;
 				for (BWindow* window : user.ShownWindows()) {
 					bool modal = false;
-					ReadWindow(window, [&] {
-						const window_feel feel = window->Feel();
-						modal = feel == B_MODAL_APP_WINDOW_FEEL
-							|| feel == B_MODAL_ALL_WINDOW_FEEL
-							|| feel == B_MODAL_SUBSET_WINDOW_FEEL;
-					});
+					ReadWindow(window, [&] { modal = Journey::IsModal(window); });
 					if (modal)
 						question = window;
 				}
