@@ -94,6 +94,43 @@ ParlecStringItemIMAPServer* ParlecFolderList::ligne_serveur(ParlecIMAPListItem* 
   return nullptr;
 }
 
+namespace {
+
+// The server's name of an IMAP folder row's folder, or "" when its account
+// keeps no folder list.
+std::string ServerName(ParlecStringItemIMAPFolder* row)
+{
+  if (row->account == nullptr || row->account->liste_dossiers == nullptr || row->folder == nullptr)
+    return "";
+  String name;
+  row->account->liste_dossiers->chemin_inverse_serveur(row->folder, &name, true);
+  return name.Text() != nullptr ? name.Text() : "";
+}
+
+}  // namespace
+
+void ParlecFolderList::montre_imap(ParlecStringItemIMAPFolder* row)
+{
+  shown_imap_account = row != nullptr ? row->account : nullptr;
+  shown_imap_name = row != nullptr ? ServerName(row) : "";
+}
+
+ParlecStringItemIMAPFolder* ParlecFolderList::ligne_imap_montree()
+{
+  // The rows are found anew each time: a refresh of the account's folders
+  // makes new rows and folder records, and the name stays.
+  if (shown_imap_account != nullptr) {
+    for (int32 i = 0; i < FullCountItems(); i++) {
+      auto* row = dynamic_cast<ParlecStringItemIMAPFolder*>(FullItemAt(i));
+      if (row != nullptr && row->account == shown_imap_account && ServerName(row) == shown_imap_name)
+        return row;
+    }
+    return nullptr;
+  }
+  const int32 current = FullCurrentSelection();
+  return dynamic_cast<ParlecStringItemIMAPFolder*>(current >= 0 ? FullItemAt(current) : nullptr);
+}
+
 void ParlecFolderList::init_serveurs()
 {
   parlec_imap_start();

@@ -53,9 +53,7 @@ ParlecStringItemIMAPFolder* ShownFolder(ParlecArchivesList* list)
 {
   if (list == nullptr || list->liste_dossiers == nullptr)
     return nullptr;
-  ParlecFolderList* folders = list->liste_dossiers;
-  const int32 current = folders->FullCurrentSelection();
-  return dynamic_cast<ParlecStringItemIMAPFolder*>(current >= 0 ? folders->FullItemAt(current) : nullptr);
+  return list->liste_dossiers->ligne_imap_montree();
 }
 
 // The selected rows (the current one when none is selected) with their

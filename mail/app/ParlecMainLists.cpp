@@ -1063,6 +1063,7 @@ void ParlecFolderList::MessageReceived(BMessage* message)
       if (folder == nullptr || liste_archives == nullptr)
         return;
       liste_archives->set_type_liste(1);
+      montre_imap(nullptr);
       bool force = false;
       message->FindBool("force", &force);
       // The four standard folders head the tree: they take no sub-folder
@@ -1089,6 +1090,7 @@ void ParlecFolderList::MessageReceived(BMessage* message)
         return;
       sauve_parametres(shown_index);
       liste_archives->set_type_liste(2);
+      montre_imap(row);
       liste_archives->FullDeselectAll(false);
       liste_archives->effacer_tout();
       // The server folder's name joins the request with the IMAP folder
@@ -1109,6 +1111,7 @@ void ParlecFolderList::MessageReceived(BMessage* message)
       // The newsgroup keeps the list's column layout in its record, which
       // comes with the newsgroup records.
       liste_archives->set_type_liste(3);
+      montre_imap(nullptr);
       liste_archives->FullDeselectAll(false);
       liste_archives->effacer_tout();
       shown_index = -1;

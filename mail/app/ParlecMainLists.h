@@ -259,6 +259,15 @@ public:
   void remplit_imap(ParlecStringItemIMAPServer* server);
   // The server row of an account entry, or null.
   ParlecStringItemIMAPServer* ligne_serveur(ParlecIMAPListItem* account);
+  // The row of the IMAP folder whose messages the message list shows: the
+  // selected row when it is an IMAP folder's, else the row of the folder
+  // the list was last filled from, since a click on the account's row (or
+  // its menu opened) leaves the list showing that folder. Null when the
+  // list shows no IMAP folder or that folder's row has gone.
+  ParlecStringItemIMAPFolder* ligne_imap_montree();
+  // Records the IMAP folder row the message list is filled from; null when
+  // the list turns to another kind of folder.
+  void montre_imap(ParlecStringItemIMAPFolder* row);
   // The four pop-up menus of these rows and their enabling for a row.
   BPopUpMenu* menu_imap_server();
   BPopUpMenu* menu_imap_folder();
@@ -277,6 +286,11 @@ public:
 
   ParlecArchivesList* liste_archives = nullptr;
   int32 shown_index = -1;
+  // The account entry and the server's name of the IMAP folder the
+  // message list was last filled from (see ligne_imap_montree); the entry
+  // is only compared with the rows' own, never followed.
+  ParlecIMAPListItem* shown_imap_account = nullptr;
+  std::string shown_imap_name;
   // The view's "Add Sub-Folder" and "Delete Folder" buttons, active only
   // for a folder that is not one of the four standard ones.
   ParlecQVToolBarIcon* bouton_sous_dossier = nullptr;

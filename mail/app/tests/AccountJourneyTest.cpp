@@ -267,6 +267,54 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   }
 }
 
+// The account's row picked in the tree (as opening its menu does) leaves
+// the message list showing INBOX; a drag from that list and Delete still
+// act on INBOX's messages on the server. They did nothing before: the
+// commands took the folder from the tree's selection, the account's row.
+TEST_F(AccountJourneyTest, AfterTheAccountRowIsPickedTheListShownStillMovesAndDeletesOnTheServer)
+{
+  if (!DovecotServer::ImapAvailable())
+    GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
+  DovecotServer dovecot;
+  ASSERT_TRUE(StartImap(dovecot, {Message("One"), Message("Two")}, {"Archive"}));
+
+  Journey& user = *fJourney;
+  ParlecMailsWindow* mails = MainWindow();
+  ASSERT_NE(nullptr, mails);
+  ConnectIMAPAccount(mails, dovecot);
+  if (HasFatalFailure())
+    return;
+  ParlecFolderList* folders = mails->view->liste_dossiers;
+  ParlecMultiList* messages = mails->view->liste_archives;
+  auto row = [&](const std::string& name) { return FolderRow(mails, name); };
+  auto message = [&](const std::string& subject) {
+    return RowWhere(mails, messages, [&](QVListItem* item) { return Subject(item) == subject; });
+  };
+
+  ASSERT_TRUE(ClickRow(mails, folders, row("INBOX")));
+  ASSERT_TRUE(user.WaitFor([&] { return messages->CountItems() == 2; }, "INBOX's two messages"));
+  ASSERT_TRUE(ClickRow(mails, folders, row("Work")));
+  ASSERT_TRUE(user.Settle());
+  ASSERT_EQ((std::multiset<std::string>{"One", "Two"}), ShownSubjects(mails, messages))
+      << "the account's row changed what the list shows";
+
+  ASSERT_TRUE(ClickRow(mails, messages, message("One")));
+  ASSERT_TRUE(ShowRow(mails, folders, row("Archive")));
+  const BPoint from = ScreenPoint(messages->Container(), RowPoint(mails, messages, message("One")));
+  const BPoint to = ScreenPoint(folders->Container(), RowPoint(mails, folders, row("Archive")));
+  ASSERT_TRUE(user.DragAt(from, to));
+  const std::string maildir = dovecot.Maildir("alice");
+  ASSERT_TRUE(user.WaitFor([&] { return MaildirSubjects(maildir + "/.Archive").count("One") == 1; },
+                           "One in the server's Archive"));
+
+  ASSERT_TRUE(user.WaitFor([&] { return message("Two") >= 0; }, "Two still listed"));
+  ASSERT_TRUE(ClickRow(mails, folders, row("Work")));
+  ASSERT_TRUE(ClickRow(mails, messages, message("Two")));
+  ASSERT_TRUE(user.Press(B_DELETE));
+  ASSERT_TRUE(user.WaitFor([&] { return MaildirSubjects(maildir).empty(); }, "INBOX empty on the server"));
+  EXPECT_EQ((std::multiset<std::string>{"One"}), MaildirSubjects(maildir + "/.Archive"));
+}
+
 // A POP3 account made in the editor fetches through Connections ▸ Receive
 // Mail ▸ its name; the message comes into In, shown meanwhile, and reads in
 // the preview; mail fetched later joins it there.
