@@ -445,6 +445,16 @@ public:
       if (state->avoidFront && state->feel == B_NORMAL_WINDOW_FEEL && !IsShown(*state)) {
         inUse = owner->StateForId(owner->fFocusWindow);
         if (inUse == state.get() || inUse == nullptr || !IsShown(*inUse)) inUse = nullptr;
+        // A window shown after it and still waiting for the focus (a
+        // prompt that another thread just showed) is the one in use: the
+        // window manager gives it the keys in its own time, and raising the
+        // window that has them now would cover the prompt.
+        for (auto& entry : owner->fWindows) {
+          SdlWindowState* other = entry.second.get();
+          if (other != state.get() && other->focusAwaited && !other->avoidFocus && IsShown(*other) &&
+              (inUse == nullptr || other->stack > inUse->stack))
+            inUse = other;
+        }
         display_private::ShowWithoutFocus(state->window);
       }
       if (!IsShown(*state)) {
