@@ -235,6 +235,13 @@ public:
   {
     const char* bytes = static_cast<const char*>(buffer);
     size_t start = 0;
+    if (fStuffDots && size > 0 && memchr(bytes, '.', size) == nullptr) {
+      // A piece without a dot has none to double: an enclosure's base64
+      // text, in blocks of a megabyte, goes on whole instead of line by line.
+      Emit(bytes, size);
+      fLineStart = bytes[size - 1] == '\n';
+      start = size;
+    }
     while (fStuffDots && start < size) {
       if (fLineStart && bytes[start] == '.')
         Emit(".", 1);

@@ -87,6 +87,27 @@ TEST_F(MimeWriterTest, TextAndFileWireCopy)
     EXPECT_EQ('.', wire[at + 2]) << at;
 }
 
+// A piece of the wire copy without a dot goes on whole; the next piece is
+// still stuffed where it begins a line: here a message part, written after
+// its part header (no dot in it), that begins with a dot and ends with a
+// line of a dot alone, which would otherwise end the message there.
+TEST_F(MimeWriterTest, APieceAfterOneWithoutADotIsStuffedAtItsStart)
+{
+  std::string file = Write("note", ".first line\r\nbody\r\n.\r\n");
+  {
+    BNode node(file.c_str());
+    BNodeInfo(&node).SetType("message/rfc822");
+  }
+  auto mail = Composed("Hi\n");
+  Local(mail.get());
+  mail->set_enclosures(file.c_str(), false);
+  mail->set_nb_enclosures(1);
+  std::string wire = Wire(mail.get());
+  EXPECT_NE(std::string::npos, wire.find("filename=\"note\"\r\n\r\n..first line\r\nbody\r\n..\r\n")) << wire;
+  for (size_t at = wire.find("\n."); at != std::string::npos; at = wire.find("\n.", at + 1))
+    EXPECT_EQ('.', wire[at + 2]) << at;
+}
+
 // A text several times longer than the writer's output buffer, with lines
 // that begin with a dot all through it: the local copy holds it whole with
 // CR LF line ends (a line longer than the buffer included), the wire copy
