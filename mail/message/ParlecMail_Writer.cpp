@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 #include <string>
@@ -217,9 +218,9 @@ bool MessagePartBytes(const char* path, std::string* bytes, const char** encodin
 // each LF can begin one.
 class MessageOutput : public BPositionIO {
 public:
-  MessageOutput(BPositionIO* file, bool stuff_dots) : fFile(file), fStuffDots(stuff_dots)
+  MessageOutput(BPositionIO* file, bool stuff_dots)
+      : fFile(file), fStuffDots(stuff_dots), fBuffer(new char[kOutputChunk])
   {
-    fBuffer.reserve(kOutputChunk);
   }
 
   // Writes what is still buffered; answers whether every byte reached the
@@ -234,6 +235,13 @@ public:
   {
     const char* bytes = static_cast<const char*>(buffer);
     size_t start = 0;
+    if (fStuffDots && size > 0 && memchr(bytes, '.', size) == nullptr) {
+      // A piece without a dot has none to double: an enclosure's base64
+      // text, in blocks of a megabyte, goes on whole instead of line by line.
+      Emit(bytes, size);
+      fLineStart = bytes[size - 1] == '\n';
+      start = size;
+    }
     while (fStuffDots && start < size) {
       if (fLineStart && bytes[start] == '.')
         Emit(".", 1);
@@ -257,7 +265,24 @@ public:
     while (start < size) {
       const char* feed = static_cast<const char*>(memchr(bytes + start, '\n', size - start));
       size_t end = feed == nullptr ? size : (size_t)(feed - bytes);
-      if (fStuffDots && fLineStart && end > start && bytes[start] == '.')
+      const bool dot = fStuffDots && fLineStart && end > start && bytes[start] == '.';
+      if (feed != nullptr && fUsed + (end - start) + 3 <= kOutputChunk) {
+        // The usual line: its bytes and its line end go into the buffer at
+        // once, a text part of megabytes being hundreds of thousands of them.
+        char* to = fBuffer.get() + fUsed;
+        if (dot)
+          *to++ = '.';
+        memcpy(to, bytes + start, end - start);
+        to += end - start;
+        to[0] = '\r';
+        to[1] = '\n';
+        fUsed = (size_t)(to + 2 - fBuffer.get());
+        fLineStart = true;
+        fPosition += (off_t)(end - start + 2);
+        start = end + 1;
+        continue;
+      }
+      if (dot)
         Emit(".", 1);
       Emit(bytes + start, end - start);
       if (feed == nullptr) {
@@ -294,21 +319,24 @@ private:
 
   void Emit(const char* bytes, size_t size)
   {
-    if (fBuffer.size() + size <= kOutputChunk) {
-      fBuffer.append(bytes, size);
+    if (fUsed + size <= kOutputChunk) {
+      memcpy(fBuffer.get() + fUsed, bytes, size);
+      fUsed += size;
       return;
     }
     Flush();
-    if (size < kOutputChunk)
-      fBuffer.append(bytes, size);
-    else
+    if (size < kOutputChunk) {
+      memcpy(fBuffer.get(), bytes, size);
+      fUsed = size;
+    } else {
       Put(bytes, size);
+    }
   }
 
   void Flush()
   {
-    Put(fBuffer.data(), fBuffer.size());
-    fBuffer.clear();
+    Put(fBuffer.get(), fUsed);
+    fUsed = 0;
   }
 
   void Put(const char* bytes, size_t size)
@@ -325,7 +353,9 @@ private:
   BPositionIO* fFile;
   bool fStuffDots;
   bool fLineStart = true;
-  std::string fBuffer;
+  // The bytes waiting for the file: the first fUsed of kOutputChunk.
+  std::unique_ptr<char[]> fBuffer;
+  size_t fUsed = 0;
   // The bytes taken (before any dot was doubled), and those in the file.
   off_t fPosition = 0;
   off_t fWritten = 0;

@@ -2,6 +2,10 @@
 // concatenation, comparison, search, edits and the UTF-8 content tests.
 #include "CString.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -588,6 +592,28 @@ uint32 seven_bit_run(const char* text, uint32 length, bool stop_at_nul)
   const uint64 kHigh = 0x8080808080808080ULL;
   const uint64 kOnes = 0x0101010101010101ULL;
   uint32 i = 0;
+#if defined(__SSE2__)
+  // Mail bodies of megabytes are scanned several times before sending:
+  // 64 bytes at a time while none of them stops the run; the block that
+  // holds the stop is found again by the loops below.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= length; i += 64) {
+    const __m128i* block = reinterpret_cast<const __m128i*>(text + i);
+    __m128i a = _mm_loadu_si128(block);
+    __m128i b = _mm_loadu_si128(block + 1);
+    __m128i c = _mm_loadu_si128(block + 2);
+    __m128i d = _mm_loadu_si128(block + 3);
+    int high = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+    if (stop_at_nul) {
+      // A NUL compares equal to zero; the minimum of the bytes is zero
+      // exactly when one of them is.
+      __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+      high |= _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero));
+    }
+    if (high != 0)
+      break;
+  }
+#endif
   for (; i + 8 <= length; i += 8) {
     uint64 word;
     memcpy(&word, text + i, 8);

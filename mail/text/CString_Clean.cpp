@@ -516,12 +516,13 @@ namespace {
 
 // The start of the line after the one at lineStart when that line is ASCII
 // of no more bytes than columns, which fits as it stands; 0 otherwise.
-uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int32 width)
+// `ascii`: the whole text is known to be ASCII.
+uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int32 width, bool ascii)
 {
   const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
   uint32 lineEnd = feed != nullptr ? (uint32)(feed - t) : length;
   if (lineEnd - lineStart > (uint32)width ||
-      seven_bit_run(t + lineStart, lineEnd - lineStart, false) < lineEnd - lineStart)
+      (!ascii && seven_bit_run(t + lineStart, lineEnd - lineStart, false) < lineEnd - lineStart))
     return 0;
   return feed != nullptr ? lineEnd + 1 : length;
 }
@@ -542,9 +543,12 @@ void CutLines(String* text, int32 width, const bool* wide, uint32)
   const char* t = text->Text();
   uint32 length = text->Length();
   // The lines that fit as they stand are passed over; a text made of them
-  // alone is left untouched, with no copy.
+  // alone is left untouched, with no copy. A text all ASCII (most mail, and
+  // found in one quick pass) has only its lines' lengths to be measured.
+  const bool ascii = seven_bit_run(t, length, false) == length;
   uint32 lineStart = 0;
-  for (uint32 next; lineStart < length && (next = NextAfterFittingLine(t, lineStart, length, width)) != 0;)
+  for (uint32 next;
+       lineStart < length && (next = NextAfterFittingLine(t, lineStart, length, width, ascii)) != 0;)
     lineStart = next;
   if (lineStart >= length)
     return;
@@ -553,7 +557,7 @@ void CutLines(String* text, int32 width, const bool* wide, uint32)
   out.reserve(length + length / 16 + 2);
   out.append(t, lineStart);
   while (lineStart < length) {
-    if (uint32 next = NextAfterFittingLine(t, lineStart, length, width)) {
+    if (uint32 next = NextAfterFittingLine(t, lineStart, length, width, ascii)) {
       out.append(t + lineStart, next - lineStart);
       lineStart = next;
       continue;

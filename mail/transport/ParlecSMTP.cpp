@@ -70,11 +70,15 @@ struct TempFile {
   std::string real;
   int fd = -1;
   ~TempFile() { Remove(); }
-  void Remove()
+  void Close()
   {
     if (fd >= 0)
       close(fd);
     fd = -1;
+  }
+  void Remove()
+  {
+    Close();
     if (!real.empty())
       unlink(real.c_str());
     real.clear();
@@ -517,6 +521,9 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
       return false;
     }
   }
+  // DATA opens the file again and removes it once the text has gone out:
+  // no other descriptor may keep its pages then.
+  temp.Close();
 
   bool sent = mail_from() && rcpt_to();
   if (sent) {
@@ -767,16 +774,25 @@ bool ParlecSMTP::data()
   }
   if (steps > 0)
     update_status_smtp(steps);
-  close(fd);
   reset_status_smtp(0);
   // The text ends with CR LF before the end marker; the line end is added
   // only when the text lacks it.
   bool body = !out.empty();
   out += lines.Empty() || lines.AtLineStart() ? ".\r\n" : "\r\n.\r\n";
   if (socket->SendData(out.data(), static_cast<int32>(out.size())) < 1) {
+    close(fd);
     SetError(body ? 9 : 20, qv_locale_string(2024, kSendFailed));
     return false;
   }
+  // Every byte of the text went out: its file is removed now, while the
+  // server stores the message, which takes it long for a large one. This
+  // descriptor is the file's last (SendMessage closed its own), so closing
+  // it frees the file's pages, some milliseconds for a file of megabytes,
+  // which would otherwise come after the reply. Whatever the server
+  // answers, the message's own file in "out" stays as it was, and a message
+  // not taken is written again when it is sent again.
+  unlink(PathMapping::ToReal(fTempPath).c_str());
+  close(fd);
   if (!ReadReply(&code, &line, "data() 4"))
     return false;
   if (code != 250) {

@@ -44,6 +44,23 @@ protected:
   }
 
   static std::string HeaderOf(const std::string& bytes) { return bytes.substr(0, bytes.find("\r\n\r\n") + 2); }
+
+  // A message of `text`, written and read back as Local does, with one
+  // enclosure: the file `name` of the type, holding `content`.
+  std::unique_ptr<ParlecMail> WithEnclosure(const char* text, const char* name, const char* content,
+                                            const char* type)
+  {
+    std::string file = Write(name, content);
+    {
+      BNode node(file.c_str());
+      BNodeInfo(&node).SetType(type);
+    }
+    auto mail = Composed(text);
+    Local(mail.get());
+    mail->set_enclosures(file.c_str(), false);
+    mail->set_nb_enclosures(1);
+    return mail;
+  }
 };
 
 TEST_F(MimeWriterTest, SinglePartLocalCopy)
@@ -64,15 +81,7 @@ TEST_F(MimeWriterTest, SinglePartLocalCopy)
 
 TEST_F(MimeWriterTest, TextAndFileWireCopy)
 {
-  std::string file = Write("report.txt", ".starts with a dot\nline\n");
-  {
-    BNode node(file.c_str());
-    BNodeInfo(&node).SetType("text/plain");
-  }
-  auto mail = Composed("Hi\n.dot line\n");
-  Local(mail.get());
-  mail->set_enclosures(file.c_str(), false);
-  mail->set_nb_enclosures(1);
+  auto mail = WithEnclosure("Hi\n.dot line\n", "report.txt", ".starts with a dot\nline\n", "text/plain");
   mail->set_enclosures_encoding(CODING_UUENCODE);
   std::string wire = Wire(mail.get());
   ExpectGolden("text-and-file.eml", wire);
@@ -83,6 +92,19 @@ TEST_F(MimeWriterTest, TextAndFileWireCopy)
   EXPECT_NE(std::string::npos, wire.find("--\r\n", wire.size() - 4));
   // Every line that begins with a dot, in the text or the uuencoded lines,
   // is doubled: no single dot begins a line.
+  for (size_t at = wire.find("\n."); at != std::string::npos; at = wire.find("\n.", at + 1))
+    EXPECT_EQ('.', wire[at + 2]) << at;
+}
+
+// A piece of the wire copy without a dot goes on whole; the next piece is
+// still stuffed where it begins a line: here a message part, written after
+// its part header (no dot in it), that begins with a dot and ends with a
+// line of a dot alone, which would otherwise end the message there.
+TEST_F(MimeWriterTest, APieceAfterOneWithoutADotIsStuffedAtItsStart)
+{
+  auto mail = WithEnclosure("Hi\n", "note", ".first line\r\nbody\r\n.\r\n", "message/rfc822");
+  std::string wire = Wire(mail.get());
+  EXPECT_NE(std::string::npos, wire.find("filename=\"note\"\r\n\r\n..first line\r\nbody\r\n..\r\n")) << wire;
   for (size_t at = wire.find("\n."); at != std::string::npos; at = wire.find("\n.", at + 1))
     EXPECT_EQ('.', wire[at + 2]) << at;
 }

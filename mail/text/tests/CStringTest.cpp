@@ -320,4 +320,29 @@ TEST(CStringTest, FreeHelpers)
   EXPECT_EQ(3, utf8_strlen("abc", 0, 100));
 }
 
+// The run of 7-bit bytes is measured in blocks of several bytes: the stop
+// (a high byte, or a NUL when asked) is found wherever it falls in or
+// across a block, near the text's end and in a tail shorter than a block.
+TEST(CStringTest, SevenBitRunStopsAtTheFirstHighByteOrNul)
+{
+  for (uint32 length : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 65u, 127u, 128u, 130u, 200u}) {
+    std::string text(length, 'a');
+    EXPECT_EQ(length, seven_bit_run(text.data(), length, false)) << length;
+    EXPECT_EQ(length, seven_bit_run(text.data(), length, true)) << length;
+    for (uint32 stop = 0; stop < length; stop++) {
+      for (char odd : {'\x80', '\xFF', '\0'}) {
+        std::string marked = text;
+        marked[stop] = odd;
+        // A second stop later on never hides the first.
+        if (stop + 5 < length)
+          marked[stop + 5] = '\xC3';
+        const bool nul = odd == '\0';
+        const uint32 high_stop = nul ? (stop + 5 < length ? stop + 5 : length) : stop;
+        EXPECT_EQ(high_stop, seven_bit_run(marked.data(), length, false)) << length << " " << stop;
+        EXPECT_EQ(stop, seven_bit_run(marked.data(), length, true)) << length << " " << stop;
+      }
+    }
+  }
+}
+
 }  // namespace
