@@ -164,6 +164,13 @@ double OtherThreadsSeconds() {
          Seconds(mine.ru_stime);
 }
 
+// The processor time the calling thread has taken so far, in seconds.
+double ThreadSeconds() {
+  struct timespec time;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 // Waits, as a query does, until the index holds every write made so far.
 void WaitForIndex() {
   BVolume volume;
@@ -192,6 +199,10 @@ void BM_WriteNewMessage(benchmark::State& state) {
 // machine about one pass in a hundred, on either side, waits a millisecond
 // or more for a processor (the index thread's rounds share them), which
 // moves the ratio of the whole times by tenths from run to run.
+// "cpu_ratio" is the ratio of the two sides' median processor time of this
+// thread per pass (kernel and user), read outside each side's timed span:
+// it leaves out the waits for a processor and for the disk, which weigh on
+// both sides alike, and so shows what our own work costs with less noise.
 //
 // Our side's time is that of everything a write does before it returns:
 // opening the file, each attribute's extended attribute, the journal's note
@@ -220,26 +231,35 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
   static int64_t serial = 1000000;
   Clock::duration oursTime{}, theirsTime{};
   std::vector<Clock::duration> oursPasses, theirsPasses;
+  std::vector<double> oursCpu, theirsCpu;
   oursPasses.reserve(static_cast<size_t>(state.max_iterations));
   theirsPasses.reserve(static_cast<size_t>(state.max_iterations));
+  oursCpu.reserve(static_cast<size_t>(state.max_iterations));
+  theirsCpu.reserve(static_cast<size_t>(state.max_iterations));
   const double otherThreadsBefore = OtherThreadsSeconds();
   for (auto _ : state) {
     const bool oursFirst = (serial & 1) == 0;
+    const double cpuStart = ThreadSeconds();
     const Clock::time_point start = Clock::now();
     bool written = true;
     if (oursFirst)
       written = WriteMessage(ours, serial, batched);
     else
       WriteMessageXattrs(theirs, serial);
-    const Clock::time_point middle = Clock::now();
+    const Clock::time_point firstEnd = Clock::now();
+    const double cpuMiddle = ThreadSeconds();
+    const Clock::time_point secondStart = Clock::now();
     if (oursFirst)
       WriteMessageXattrs(theirs, serial);
     else
       written = WriteMessage(ours, serial, batched);
     if (!written) return state.SkipWithError("a write failed");
     const Clock::time_point end = Clock::now();
-    oursPasses.push_back(oursFirst ? middle - start : end - middle);
-    theirsPasses.push_back(oursFirst ? end - middle : middle - start);
+    const double cpuEnd = ThreadSeconds();
+    oursPasses.push_back(oursFirst ? firstEnd - start : end - secondStart);
+    theirsPasses.push_back(oursFirst ? end - secondStart : firstEnd - start);
+    oursCpu.push_back(oursFirst ? cpuMiddle - cpuStart : cpuEnd - cpuMiddle);
+    theirsCpu.push_back(oursFirst ? cpuEnd - cpuMiddle : cpuMiddle - cpuStart);
     oursTime += oursPasses.back();
     theirsTime += theirsPasses.back();
     serial++;
@@ -250,13 +270,16 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     state.counters["index_cpu_us"] =
         (OtherThreadsSeconds() - otherThreadsBefore) * 1e6 / static_cast<double>(state.iterations());
   if (!oursPasses.empty()) {
-    auto median = [](std::vector<Clock::duration>& passes) {
+    auto median = [](auto& passes) {
       auto middle = passes.begin() + static_cast<std::ptrdiff_t>(passes.size() / 2);
       std::nth_element(passes.begin(), middle, passes.end());
-      return std::chrono::duration<double>(*middle).count();
+      return *middle;
     };
-    const double theirsMedian = median(theirsPasses);
-    if (theirsMedian > 0) state.counters["median_ratio"] = median(oursPasses) / theirsMedian;
+    auto seconds = [](Clock::duration time) { return std::chrono::duration<double>(time).count(); };
+    const double theirsMedian = seconds(median(theirsPasses));
+    if (theirsMedian > 0) state.counters["median_ratio"] = seconds(median(oursPasses)) / theirsMedian;
+    const double theirsCpuMedian = median(theirsCpu);
+    if (theirsCpuMedian > 0) state.counters["cpu_ratio"] = median(oursCpu) / theirsCpuMedian;
   }
 }
 

@@ -884,6 +884,13 @@ status_t ReadValue(const std::string& root, const NodeHandle& node, const std::s
   return B_ENTRY_NOT_FOUND;
 }
 
+// Checks an attribute name (see CheckName) and gives its length.
+status_t CheckedName(const char* name, size_t* length) {
+  if (name == nullptr || name[0] == '\0') return B_BAD_VALUE;
+  *length = strlen(name);
+  return *length > B_ATTR_NAME_LENGTH ? B_NAME_TOO_LONG : B_OK;
+}
+
 }  // namespace
 
 status_t IdentityOfFd(int fd, NodeIdentity* identity) {
@@ -914,9 +921,8 @@ status_t IdentityAt(int folderFd, const char* leaf, NodeIdentity* identity) {
 namespace attribute_store {
 
 status_t CheckName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return B_BAD_VALUE;
-  if (strlen(name) > B_ATTR_NAME_LENGTH) return B_NAME_TOO_LONG;
-  return B_OK;
+  size_t length;
+  return CheckedName(name, &length);
 }
 
 status_t Read(const NodeHandle& node, const char* name, AttributeValue* value) {
@@ -927,7 +933,8 @@ status_t Read(const NodeHandle& node, const char* name, AttributeValue* value) {
 
 status_t Write(const NodeHandle& node, const char* name, type_code type, off_t offset,
                const void* data, size_t length) {
-  status_t status = CheckName(name);
+  size_t nameLength = 0;
+  status_t status = CheckedName(name, &nameLength);
   if (status != B_OK) return status;
   if (data == nullptr && length > 0) return B_BAD_VALUE;
   if (offset < 0 || length > kMaxAttributeSize ||
@@ -964,7 +971,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
   int64 note = -1;
   if (!indexOnly) note = NoteWrite(root, node.identity, path);
   int error = 0;
-  fa::Outcome outcome = fa::Set(PlaceOf(node), name, type, bytes, size, &error);
+  fa::Outcome outcome = fa::Set(PlaceOf(node), name, nameLength, type, bytes, size, &error);
   if (outcome == fa::Outcome::NotKept && fa::NoRoomError(error) &&
       MakeRoom(root, node, name, type, std::string(bytes, size)))
     outcome = fa::Outcome::Done;
@@ -977,7 +984,7 @@ status_t Write(const NodeHandle& node, const char* name, type_code type, off_t o
     change.node = node.identity;
     change.path = path;
     change.fd = node.fd;
-    change.name = name;
+    change.name.assign(name, nameLength);
     change.type = type;
     change.data.assign(bytes, size);
     change.note = note;

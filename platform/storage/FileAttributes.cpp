@@ -36,12 +36,12 @@ char* ValueBuffer() {
 // call per attribute read or written), or false when it would be too long.
 class XattrName {
 public:
-  explicit XattrName(const std::string& name)
-      : fFits(kPrefixLength + name.size() <= kMaxXattrName) {
+  explicit XattrName(const std::string& name) : XattrName(name.data(), name.size()) {}
+  XattrName(const char* name, size_t length) : fFits(kPrefixLength + length <= kMaxXattrName) {
     if (!fFits) return;
     memcpy(fName, kPrefix, kPrefixLength);
-    memcpy(fName + kPrefixLength, name.data(), name.size());
-    fName[kPrefixLength + name.size()] = '\0';
+    memcpy(fName + kPrefixLength, name, length);
+    fName[kPrefixLength + length] = '\0';
   }
   bool Fits() const { return fFits; }
   const char* c_str() const { return fName; }
@@ -232,10 +232,16 @@ Outcome Get(const Place& place, const std::string& name, AttributeValue* value, 
 
 Outcome Set(const Place& place, const std::string& name, type_code type, const void* data,
             size_t length, int* error) {
-  XattrName xattr(name);
+  return Set(place, name.data(), name.size(), type, data, length, error);
+}
+
+Outcome Set(const Place& place, const char* name, size_t nameLength, type_code type,
+            const void* data, size_t length, int* error) {
+  XattrName xattr(name, nameLength);
   if (!xattr.Fits()) return Failure(ERANGE, error);
   if (length > kMaxValueSize - 4) return Failure(E2BIG, error);
-  const bool typeName = name == kTypeName;
+  const bool typeName =
+      nameLength == sizeof(kTypeName) - 1 && memcmp(name, kTypeName, nameLength) == 0;
   if (typeName && DesktopCopyHolds(type, data, length)) {
     // The desktop's copy alone; an older copy of the suite's would win, so
     // it goes, unless the node is known to have none.

@@ -228,8 +228,9 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   status_t status = GetHandle(&handle, procPath);
   if (status != B_OK) return status;
   status = attribute_store::Write(handle, name, type, offset, buffer, length);
-  // Typed now (or maybe, should the write have failed halfway).
-  if (strcmp(name != nullptr ? name : "", file_attributes::kTypeName) == 0) fUntyped = false;
+  // Typed now (or maybe, should the write have failed halfway); a node
+  // typed before has nothing to learn from the name.
+  if (fUntyped && name != nullptr && strcmp(name, file_attributes::kTypeName) == 0) fUntyped = false;
   if (status != B_OK) return status;
   return static_cast<ssize_t>(length);
 }

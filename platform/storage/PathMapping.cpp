@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -42,6 +43,11 @@ struct MappingState {
   bool movePending = false;
   std::thread::id mover;
   std::condition_variable moveDone;
+  // Nonzero once the root is chosen and no move is pending: the stamp of
+  // the root as it stands, a new one each time it is chosen again (see
+  // Root(std::string*)); the last stamp given, under the lock.
+  std::atomic<uint64_t> rootStamp{0};
+  uint64_t lastStamp = 0;
 };
 
 MappingState& State() {
@@ -296,12 +302,29 @@ std::string PathMapping::Root() {
 }
 
 void PathMapping::Root(std::string* root) {
+  // The attribute store asks on every write, into a text of its own that it
+  // keeps from call to call and changes in no other way: while the root's
+  // stamp is the one that text was filled under, the text holds the root
+  // already, and neither the lock nor a copy is needed.
+  struct Kept {
+    const std::string* text = nullptr;
+    uint64_t stamp = 0;
+  };
+  thread_local Kept kept;
   MappingState& state = State();
+  const uint64_t stamp = state.rootStamp.load(std::memory_order_acquire);
+  if (stamp != 0 && stamp == kept.stamp && kept.text == root) return;
   auto guard = Prepared(state);
   if (state.root.empty())
     root->assign(1, '/');
   else
     root->assign(state.root);
+  kept.text = nullptr;
+  if (state.movePending) return;
+  if (state.rootStamp.load(std::memory_order_relaxed) == 0)
+    state.rootStamp.store(++state.lastStamp, std::memory_order_release);
+  kept.text = root;
+  kept.stamp = state.rootStamp.load(std::memory_order_relaxed);
 }
 
 std::string PathMapping::HomeFolder() {
@@ -419,6 +442,8 @@ void PathMapping::SetRootForTesting(const char* realRoot) {
   MappingState& state = State();
   std::unique_lock<std::mutex> guard(state.lock);
   state.moveDone.wait(guard, [&state] { return !state.movePending || state.mover == std::thread::id(); });
+  // Texts filled with the old root no longer hold it.
+  state.rootStamp.store(0, std::memory_order_release);
   state.mounts.clear();
   state.appMounted = false;
   state.movePending = false;

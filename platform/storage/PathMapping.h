@@ -37,7 +37,7 @@ public:
   // The real folder of the suite's own tree (created on first use). It holds
   // "boot" and the attribute store.
   static std::string Root();
-  // The same into `root`, whose memory it reuses (a call per attribute write).
+  // The same into `root`, a text kept for these calls only (one per write), left as it is if current.
   static void Root(std::string* root);
   // The real folders behind "/boot/home" and "/boot/home/config".
   static std::string HomeFolder();

@@ -62,6 +62,10 @@ Outcome Get(const Place& place, const std::string& name, AttributeValue* value,
 // Writes one attribute whole.
 Outcome Set(const Place& place, const std::string& name, type_code type, const void* data,
             size_t length, int* error = nullptr);
+// The same for a name of `nameLength` bytes, as a caller that has measured
+// it holds it (a write of the store: no text is made of it).
+Outcome Set(const Place& place, const char* name, size_t nameLength, type_code type,
+            const void* data, size_t length, int* error = nullptr);
 Outcome Remove(const Place& place, const std::string& name, int* error = nullptr);
 // The names of the suite's attributes the node has, in no order.
 Outcome List(const Place& place, std::vector<std::string>* names, int* error = nullptr);
