@@ -66,6 +66,13 @@ fail() {
     xwininfo -root -tree >"$xvfb_work/windows-at-failure.txt" 2>/dev/null
     import -display "$DISPLAY" -window root "$xvfb_work/screen-at-failure.png" 2>/dev/null
   fi
+  # A failed test is run again in the same folder, which it empties first:
+  # what it kept (its pictures, logs and the screen at the failure) stays
+  # beside it in WORKDIR.failed.
+  if [[ -n "${xvfb_work:-}" && -d "$xvfb_work" ]]; then
+    rm -rf "$xvfb_work.failed"
+    cp -a "$xvfb_work" "$xvfb_work.failed" 2>/dev/null
+  fi
   exit 1
 }
 
