@@ -160,6 +160,22 @@ protected:
                              "the server's folders in the tree"));
   }
 
+  // A message row clicked, then dragged onto a row of the folder tree.
+  ::testing::AssertionResult DragOnto(ParlecMailsWindow* mails, int32 message, int32 folder)
+  {
+    ParlecFolderList* folders = mails->view->liste_dossiers;
+    ParlecMultiList* messages = mails->view->liste_archives;
+    ::testing::AssertionResult clicked = ClickRow(mails, messages, message);
+    if (!clicked)
+      return clicked;
+    ::testing::AssertionResult shown = ShowRow(mails, folders, folder);
+    if (!shown)
+      return shown;
+    const BPoint from = ScreenPoint(messages->Container(), RowPoint(mails, messages, message));
+    const BPoint to = ScreenPoint(folders->Container(), RowPoint(mails, folders, folder));
+    return fJourney->DragAt(from, to);
+  }
+
   int32 FolderRow(ParlecMailsWindow* mails, const std::string& name)
   {
     return RowWhere(mails, mails->view->liste_dossiers, [&](QVListItem* item) { return RowName(item) == name; });
@@ -238,11 +254,7 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   ASSERT_TRUE(PreviewShows(mails, "The text of One."));
 
   // Move: "Two" dragged onto Archive.
-  ASSERT_TRUE(ClickRow(mails, messages, message("Two")));
-  ASSERT_TRUE(ShowRow(mails, folders, row("Archive")));
-  const BPoint from = ScreenPoint(messages->Container(), RowPoint(mails, messages, message("Two")));
-  const BPoint to = ScreenPoint(folders->Container(), RowPoint(mails, folders, row("Archive")));
-  ASSERT_TRUE(user.DragAt(from, to));
+  ASSERT_TRUE(DragOnto(mails, message("Two"), row("Archive")));
   const std::string maildir = dovecot.Maildir("alice");
   ASSERT_TRUE(user.WaitFor([&] { return MaildirSubjects(maildir + "/.Archive").count("Two") == 1; },
                            "Two in the server's Archive"));
@@ -298,11 +310,7 @@ TEST_F(AccountJourneyTest, AfterTheAccountRowIsPickedTheListShownStillMovesAndDe
   ASSERT_EQ((std::multiset<std::string>{"One", "Two"}), ShownSubjects(mails, messages))
       << "the account's row changed what the list shows";
 
-  ASSERT_TRUE(ClickRow(mails, messages, message("One")));
-  ASSERT_TRUE(ShowRow(mails, folders, row("Archive")));
-  const BPoint from = ScreenPoint(messages->Container(), RowPoint(mails, messages, message("One")));
-  const BPoint to = ScreenPoint(folders->Container(), RowPoint(mails, folders, row("Archive")));
-  ASSERT_TRUE(user.DragAt(from, to));
+  ASSERT_TRUE(DragOnto(mails, message("One"), row("Archive")));
   const std::string maildir = dovecot.Maildir("alice");
   ASSERT_TRUE(user.WaitFor([&] { return MaildirSubjects(maildir + "/.Archive").count("One") == 1; },
                            "One in the server's Archive"));

@@ -17,28 +17,8 @@
 
 namespace {
 
-class LogWindowJourneyTest : public ShellTest {
+class LogWindowJourneyTest : public ShellJourneyTest {
 protected:
-  void SetUp() override {
-    fJourney = std::make_unique<Journey>();
-    ShellTest::SetUp();
-    // Beside the main window, partly over it.
-    fenetre_log = new ParlecLogWindow(QVRect<int32>(300, 250, 799, 549));
-  }
-
-  void TearDown() override {
-    if (!fJourney) return;
-    if (ParlecLogWindow* log = fenetre_log) {
-      fenetre_log = nullptr;
-      on_quitte = true;
-      if (log->Lock()) log->Quit();
-      on_quitte = false;
-    }
-    if (fMain != nullptr && fMain->Lock()) fMain->Quit();
-    ShellTest::TearDown();
-    fJourney.reset();
-  }
-
   // The user works in the main window while filters write lines: the first
   // line shows the hidden log window and the next ones add to it, each time
   // behind the main window, which keeps the keys; after the user brings the
@@ -96,8 +76,6 @@ protected:
     expectMainInFront("a line after the log window was closed");
   }
 
-  std::unique_ptr<Journey> fJourney;
-  BWindow* fMain = nullptr;
 };
 
 // The same through a real X server, whose window manager decides the

@@ -22,25 +22,11 @@
 
 namespace {
 
-class PasswordWindowJourneyTest : public ShellTest {
+class PasswordWindowJourneyTest : public ShellJourneyTest {
 protected:
-  void SetUp() override {
-    fJourney = std::make_unique<Journey>();
-    ShellTest::SetUp();
-    fenetre_log = new ParlecLogWindow(QVRect<int32>(300, 250, 799, 549));
-  }
-
   void TearDown() override {
     if (fAsker.joinable()) fAsker.join();
-    if (ParlecLogWindow* log = fenetre_log) {
-      fenetre_log = nullptr;
-      on_quitte = true;
-      if (log->Lock()) log->Quit();
-      on_quitte = false;
-    }
-    if (fMain != nullptr && fMain->Lock()) fMain->Quit();
-    ShellTest::TearDown();
-    fJourney.reset();
+    ShellJourneyTest::TearDown();
   }
 
   void ThePromptComesInFrontWithTheKeys() {
@@ -93,8 +79,6 @@ protected:
     EXPECT_TRUE(user.WindowGone("Password for account -Home-"));
   }
 
-  std::unique_ptr<Journey> fJourney;
-  BWindow* fMain = nullptr;
   std::thread fAsker;
 };
 

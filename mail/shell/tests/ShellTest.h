@@ -9,10 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "Journey.h"
 #include "ParlecBroadcasts.h"
 #include "ParlecGlobals.h"
+#include "ParlecLogWindow.h"
 #include "ParlecShellServices.h"
 #include "ShellServicesRecorder.h"
 #include "PathMapping.h"
@@ -62,6 +65,35 @@ protected:
   }
 
   std::string fFolder;
+};
+
+// A shell test driven as a person does (the journey driver), with the
+// program's log window made, hidden, beside and partly over where the
+// tests put their main window; the log window and the main window go at
+// the end.
+class ShellJourneyTest : public ShellTest {
+protected:
+  void SetUp() override {
+    fJourney = std::make_unique<Journey>();
+    ShellTest::SetUp();
+    fenetre_log = new ParlecLogWindow(QVRect<int32>(300, 250, 799, 549));
+  }
+
+  void TearDown() override {
+    if (!fJourney) return;
+    if (ParlecLogWindow* log = fenetre_log) {
+      fenetre_log = nullptr;
+      on_quitte = true;
+      if (log->Lock()) log->Quit();
+      on_quitte = false;
+    }
+    if (fMain != nullptr && fMain->Lock()) fMain->Quit();
+    ShellTest::TearDown();
+    fJourney.reset();
+  }
+
+  std::unique_ptr<Journey> fJourney;
+  BWindow* fMain = nullptr;
 };
 
 #endif
