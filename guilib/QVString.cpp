@@ -134,6 +134,12 @@ void QVString::RenderSetup(bool)
   fSampleSize = size;
 }
 
+void QVString::FrameModified(QVRect<int32> frame, bool refresh)
+{
+  QVControl::FrameModified(frame, refresh);
+  AdjustOffset(fCursor, false);
+}
+
 float QVString::PrefixWidth(int32 count)
 {
   return fText.StringWidth(MeasureFont(), count);

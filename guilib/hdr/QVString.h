@@ -70,6 +70,9 @@ public:
   void SelfRemoved() override;
   void SelfAdded() override;
   void RenderSetup(bool refresh) override;
+  // A new width scrolls the text anew: from its start when all of it fits,
+  // else so that the cursor stays in sight.
+  void FrameModified(QVRect<int32> frame, bool refresh) override;
   void Draw(QVRect<int32> update) override;
   void FocusChanged(bool focused) override;
   bool MouseDown(QVPoint<int32> point, uint32 buttons, int32 clicks) override;

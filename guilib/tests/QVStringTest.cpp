@@ -481,6 +481,35 @@ TEST_F(QVStringTest, AFieldSizedForItsSampleShowsItWhole)
   InWindow([&] { EXPECT_GT(fEntry->ScrollOffset(), 0); });
 }
 
+// A field scrolled to show its cursor at the end of a text too long for it
+// shows the text whole from its start once its window makes it wide
+// enough: the offset kept from the narrow field showed a short text as an
+// empty field (a new article's composer, its Newsgroup field filled before
+// the window was laid out, looked as if no group was set). Made narrow
+// again, it scrolls to show the cursor.
+TEST_F(QVStringTest, AFieldWidenedToHoldItsTextShowsItFromTheStart)
+{
+  Start("a text much longer than the narrow field can show at once", 0);
+  ASSERT_TRUE(Key(kEnd));
+  InWindow([&] { ASSERT_GT(fEntry->ScrollOffset(), 0); });
+  InWindow([&] {
+    fWindow->ResizeTo(1199, 59);
+    fContainer->ResizeTo(1199, 59);
+  });
+  ASSERT_TRUE(SyncLooper(fWindow));
+  InWindow([&] {
+    const QVRect<int32> frame = fEntry->Frame();
+    ASSERT_GT(frame.right - frame.left, 900) << "the field did not grow with its window";
+    EXPECT_EQ(0, fEntry->ScrollOffset());
+  });
+  InWindow([&] {
+    fWindow->ResizeTo(199, 59);
+    fContainer->ResizeTo(199, 59);
+  });
+  ASSERT_TRUE(SyncLooper(fWindow));
+  InWindow([&] { EXPECT_GT(fEntry->ScrollOffset(), 0); });
+}
+
 TEST(QVStringScrollTest, ScrollRuleForHundredPixelInterior)
 {
   bool changed = false;
