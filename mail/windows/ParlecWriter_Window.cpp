@@ -771,10 +771,11 @@ void install_writer_window()
     if (request.stationery != nullptr)
       return new ParlecWriter_Window(kind, *request.stationery);
     auto* writer = new ParlecWriter_Window(kind, false);
-    // A new article from a newsgroup's list goes to that group.
+    // A new article from a newsgroup's list goes to that group. The
+    // composer is shown already: the field draws the name at once.
     if (!request.newsgroup.empty() && writer->Lock()) {
       if (writer->newsgroups_field != nullptr)
-        writer->newsgroups_field->SetText(request.newsgroup.c_str(), false);
+        writer->newsgroups_field->SetText(request.newsgroup.c_str(), true);
       if (writer->news_account_cycle != nullptr && !request.news_account.empty() &&
           writer->news_account_cycle->SetCurrentSelection(request.news_account.c_str()))
         writer->select_account();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
 #include "Journey.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -157,6 +159,35 @@ protected:
       return true;
     });
     return fJourney->Click(container, at, 0, button);
+  }
+
+  // How many dark pixels (text, the cursor) the screen shows inside a
+  // toolkit gadget of a window, its frame left out; -1 when nothing of the
+  // window is shown.
+  int32 InkInGadget(BWindow* window, QVControl* gadget)
+  {
+    BRect inside;
+    fJourney->Read(window, [&] {
+      const QVRect<int32> frame = gadget->Frame();
+      QVContainer* container = gadget->Container();
+      inside = window->ConvertFromScreen(container->ConvertToScreen(
+          BRect(frame.left + 3, frame.top + 3, frame.right - 3, frame.bottom - 3)));
+      return true;
+    });
+    std::unique_ptr<BBitmap> shown = fJourney->Shown(window);
+    if (!shown)
+      return -1;
+    const BRect bounds = shown->Bounds();
+    int32 ink = 0;
+    const auto* bits = static_cast<const uint8*>(shown->Bits());
+    for (int32 y = std::max<int32>(0, int32(inside.top)); y <= std::min<int32>(int32(bounds.bottom), int32(inside.bottom)); y++) {
+      for (int32 x = std::max<int32>(0, int32(inside.left)); x <= std::min<int32>(int32(bounds.right), int32(inside.right)); x++) {
+        const uint8* pixel = bits + y * shown->BytesPerRow() + x * 4;
+        if (pixel[0] < 100 && pixel[1] < 100 && pixel[2] < 100)
+          ink++;
+      }
+    }
+    return ink;
   }
 
   // A cycle's pop-up list opened by a click on the cycle's right end, as a

@@ -209,6 +209,10 @@ TEST_F(NewsJourneyTest, ANewsAccountMadeInTheWindowsReadsPostsAndKeepsTheReadSta
       },
       "the composer"));
   EXPECT_EQ("alt.test", user.Read(writer, [&] { return std::string(writer->newsgroups_field->Text()); }));
+  // And the field shows it: the group's name drawn, not a field that looks
+  // empty but for its cursor.
+  const int32 ink = InkInGadget(writer, writer->newsgroups_field);
+  EXPECT_LT(40, ink) << "the Newsgroup field shows no text (" << ink << " dark pixels)";
   ASSERT_TRUE(TypeOver(writer->subject_field, "Posted from the group"));
   ASSERT_TRUE(user.Click(writer->text_view, BPoint(20, 10)));
   ASSERT_TRUE(user.Type("A line of news."));
