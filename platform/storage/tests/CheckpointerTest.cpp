@@ -76,6 +76,10 @@ TEST_F(CheckpointerTest, ALogPastTheCheckpointSizeIsCopiedBackWithoutBeingAsked)
   Commit(200);
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open_v2(fPath.c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  // As every connection of the store's does: a reader that meets the
+  // background copy at the moment it takes the log's locks waits for them
+  // instead of failing its statement at once as busy.
+  sqlite3_busy_timeout(reader, 10000);
   EXPECT_EQ(Text(reader, "SELECT count(*) FROM t WHERE length(v) = 3000"), "1500");
   EXPECT_EQ(Text(reader, "PRAGMA integrity_check"), "ok");
   sqlite3_close_v2(reader);
