@@ -391,13 +391,19 @@ public:
       // corner (a panel at 1078, 30 believed at 2156, 60, which the window
       // manager then kept on the screen at 1257, 60), with no report of
       // that move. It is told the place the window has first.
+      // The place is asked of the X server: the program's own record of it
+      // lags behind a move the window manager made a moment ago (one that
+      // xdotool asked for, say) while its report waits in SDL's queue, and
+      // telling SDL that older place took the window back there.
       {
         int believedX = 0;
         int believedY = 0;
         SDL_GetWindowPosition(state->window, &believedX, &believedY);
-        if (believedX != static_cast<int>(state->frame.left) ||
-            believedY != static_cast<int>(state->frame.top))
-          AskPlace(*state, state->frame);
+        int realX = static_cast<int>(state->frame.left);
+        int realY = static_cast<int>(state->frame.top);
+        display_private::WindowOrigin(state->window, &realX, &realY);
+        if (believedX != realX || believedY != realY)
+          AskPlace(*state, BRect(realX, realY, realX + state->frame.Width(), realY + state->frame.Height()));
       }
       // SDL refuses a minimum above the present maximum and a maximum
       // below the present minimum, and then clamps the window's size to
