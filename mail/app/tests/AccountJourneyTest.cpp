@@ -176,6 +176,22 @@ protected:
     return fJourney->DragAt(from, to);
   }
 
+  // Dovecot's IMAP service started for alice (`texts` in INBOX, an empty
+  // Archive, `subscribed` subscribed), then the account made through the
+  // windows and connected; the main window, or null with the failure told.
+  ParlecMailsWindow* ConnectedMainWindow(DovecotServer& dovecot, const std::vector<std::string>& texts,
+                                         const std::vector<std::string>& subscribed)
+  {
+    ::testing::AssertionResult started = StartImap(dovecot, texts, subscribed);
+    EXPECT_TRUE(started);
+    ParlecMailsWindow* mails = started ? MainWindow() : nullptr;
+    EXPECT_NE(nullptr, mails);
+    if (mails == nullptr)
+      return nullptr;
+    ConnectIMAPAccount(mails, dovecot);
+    return HasFailure() ? nullptr : mails;
+  }
+
   int32 FolderRow(ParlecMailsWindow* mails, const std::string& name)
   {
     return RowWhere(mails, mails->view->liste_dossiers, [&](QVListItem* item) { return RowName(item) == name; });
@@ -230,13 +246,10 @@ TEST_F(AccountJourneyTest, AnIMAPAccountMadeInTheWindowsReadsMovesAndDeletesOnTh
   DovecotServer dovecot;
   // Only Archive is subscribed, as on a new account: INBOX, which the
   // server lists under LSUB only once subscribed, must show all the same.
-  ASSERT_TRUE(StartImap(dovecot, {Message("One"), Message("Two"), Message("Three")}, {"Archive"}));
-
   Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ConnectIMAPAccount(mails, dovecot);
-  if (HasFatalFailure())
+  ParlecMailsWindow* mails =
+      ConnectedMainWindow(dovecot, {Message("One"), Message("Two"), Message("Three")}, {"Archive"});
+  if (mails == nullptr)
     return;
   ParlecFolderList* folders = mails->view->liste_dossiers;
   ParlecMultiList* messages = mails->view->liste_archives;
@@ -288,13 +301,9 @@ TEST_F(AccountJourneyTest, AfterTheAccountRowIsPickedTheListShownStillMovesAndDe
   if (!DovecotServer::ImapAvailable())
     GTEST_SKIP() << "dovecot-imapd is not installed (tools/setup installs it)";
   DovecotServer dovecot;
-  ASSERT_TRUE(StartImap(dovecot, {Message("One"), Message("Two")}, {"Archive"}));
-
   Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ConnectIMAPAccount(mails, dovecot);
-  if (HasFatalFailure())
+  ParlecMailsWindow* mails = ConnectedMainWindow(dovecot, {Message("One"), Message("Two")}, {"Archive"});
+  if (mails == nullptr)
     return;
   ParlecFolderList* folders = mails->view->liste_dossiers;
   ParlecMultiList* messages = mails->view->liste_archives;
@@ -396,13 +405,9 @@ TEST_F(AccountJourneyTest, IMAPMessagesCopiedToALocalFolderAreTheServersBytesUnd
       text += "Line " + std::to_string(line) + " of " + subject + " ....................................\r\n";
     texts.push_back(text);
   }
-  ASSERT_TRUE(StartImap(dovecot, texts, {"INBOX", "Archive"}));
-
   Journey& user = *fJourney;
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ConnectIMAPAccount(mails, dovecot);
-  if (HasFatalFailure())
+  ParlecMailsWindow* mails = ConnectedMainWindow(dovecot, texts, {"INBOX", "Archive"});
+  if (mails == nullptr)
     return;
   ParlecFolderList* folders = mails->view->liste_dossiers;
   ParlecMultiList* messages = mails->view->liste_archives;
@@ -492,12 +497,8 @@ TEST_F(AccountJourneyTest, AShiftClickTakesTheRangeAndACtrlClickAddsARowInAnIMAP
   std::vector<std::string> texts;
   for (const char* subject : {"One", "Two", "Three", "Four", "Five"})
     texts.push_back(Message(subject));
-  ASSERT_TRUE(StartImap(dovecot, texts, {"INBOX", "Archive"}));
-
-  ParlecMailsWindow* mails = MainWindow();
-  ASSERT_NE(nullptr, mails);
-  ConnectIMAPAccount(mails, dovecot);
-  if (HasFatalFailure())
+  ParlecMailsWindow* mails = ConnectedMainWindow(dovecot, texts, {"INBOX", "Archive"});
+  if (mails == nullptr)
     return;
   ParlecMultiList* messages = mails->view->liste_archives;
   ASSERT_TRUE(ClickRow(mails, mails->view->liste_dossiers, FolderRow(mails, "INBOX")));
