@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,7 @@
 
 #include "Bitmap.h"
 #include "Journey.h"
+#include "PixelProbe.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "ParlecAccountWindow.h"
@@ -177,13 +177,13 @@ protected:
     std::unique_ptr<BBitmap> shown = fJourney->Shown(window);
     if (!shown)
       return -1;
-    const BRect bounds = shown->Bounds();
+    // Only what the window shows: outside it the probe answers black.
+    inside = inside & shown->Bounds();
     int32 ink = 0;
-    const auto* bits = static_cast<const uint8*>(shown->Bits());
-    for (int32 y = std::max<int32>(0, int32(inside.top)); y <= std::min<int32>(int32(bounds.bottom), int32(inside.bottom)); y++) {
-      for (int32 x = std::max<int32>(0, int32(inside.left)); x <= std::min<int32>(int32(bounds.right), int32(inside.right)); x++) {
-        const uint8* pixel = bits + y * shown->BytesPerRow() + x * 4;
-        if (pixel[0] < 100 && pixel[1] < 100 && pixel[2] < 100)
+    for (int32 y = int32(inside.top); y <= int32(inside.bottom); y++) {
+      for (int32 x = int32(inside.left); x <= int32(inside.right); x++) {
+        const rgb_color pixel = PixelProbe::BitmapPixel(shown.get(), x, y);
+        if (pixel.red < 100 && pixel.green < 100 && pixel.blue < 100)
           ink++;
       }
     }
