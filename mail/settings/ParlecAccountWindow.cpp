@@ -474,6 +474,7 @@ void ParlecAccountWindow::mise_a_jour() {
 
 void ParlecAccountWindow::init_from_BeOSMail() {
   liste_mail_accounts->init_from_BeOSMail();
+  liste_mail_accounts->sauve_liste();
   mise_a_jour();
 }
 
@@ -595,6 +596,14 @@ void ParlecAccountWindow::SetDefault(const Page& page) {
     }
     records->Unlock();
   });
+  Store(page);
+}
+
+void ParlecAccountWindow::Store(const Page& page) {
+  if (page.news)
+    liste_news_accounts->sauve_liste();
+  else
+    liste_mail_accounts->sauve_liste();
 }
 
 void ParlecAccountWindow::SetFlag(const Page& page, BMessage* message) {
@@ -617,6 +626,7 @@ void ParlecAccountWindow::SetFlag(const Page& page, BMessage* message) {
     }
     records->Unlock();
   });
+  Store(page);
 }
 
 void ParlecAccountWindow::Modify(const Page& page) {
@@ -668,6 +678,7 @@ void ParlecAccountWindow::Delete(const Page& page) {
     removed = true;
   });
   if (!removed) return;
+  Store(page);
   mise_a_jour();
   page.list->RedrawSelf();
   const int32 count = page.list->CountItems();
@@ -692,6 +703,7 @@ void ParlecAccountWindow::Move(const Page& page, int32 delta) {
     records->Unlock();
   });
   if (!ok) return;
+  Store(page);
   mise_a_jour();
   page.list->Select(other, true);
   page.list->JumpToSelected();

@@ -6,9 +6,12 @@
 //
 // The application makes the window once at start-up, hidden, and keeps it
 // in `fenetre_account`; the main window's 'acco' shows it. Closing it
-// writes the mail accounts file and hides it; it goes only when the
-// application quits. The account editors change the lists themselves and
-// call `mise_a_jour`, which rebuilds every row and posts 'upac'.
+// hides it; it goes only when the application quits. Every change made in
+// the window or its editors (an account added, modified, deleted or moved,
+// a default or a box changed) writes its list's file at once, so that a
+// program killed with the window open keeps it. The account editors change
+// the lists themselves and call `mise_a_jour`, which rebuilds every row
+// and posts 'upac'.
 #ifndef PARLEC_ACCOUNT_WINDOW_H
 #define PARLEC_ACCOUNT_WINDOW_H
 
@@ -167,6 +170,8 @@ private:
   void Selection(const Page& page, BMessage* message);
   void SetFlag(const Page& page, BMessage* message);
   void SetDefault(const Page& page);
+  // Writes the file of the page's list.
+  void Store(const Page& page);
   // Rebuilds one page's rows; answers the row counts before and after.
   void Rebuild(const Page& page, int32* before, int32* after);
   void Relay(BMessage* message);

@@ -505,6 +505,9 @@ void ParlecSaisieMailAccountWindow::Accept() {
     liste_mail_accounts->Lock();
     liste_mail_accounts->AddItem(record);
     liste_mail_accounts->Unlock();
+    // The account is on disk as soon as it is made: a program killed with
+    // the accounts window still open keeps it.
+    liste_mail_accounts->sauve_liste();
     if (accounts != nullptr) {
       accounts->mise_a_jour();
       int32 rows = 0;
@@ -520,6 +523,7 @@ void ParlecSaisieMailAccountWindow::Accept() {
     }
   } else {
     valeurs(false);
+    liste_mail_accounts->sauve_liste();
     if (accounts != nullptr) accounts->mise_a_jour();
   }
   PostMessage(B_QUIT_REQUESTED);

@@ -278,6 +278,10 @@ void ParlecSaisieNewsAccountWindow::Accept() {
         entry->nom = record->account_name;
     }
   }
+  // The account is on disk as soon as it is made: a program killed with
+  // the accounts window still open keeps it (its server entry is made
+  // again at the next start).
+  liste_news_accounts->sauve_liste();
   if (auto* accounts = dynamic_cast<ParlecAccountWindow*>(fenetre_account)) {
     accounts->mise_a_jour();
     // One news account left in the list: its row's Default radio, which

@@ -507,3 +507,59 @@ TEST_F(MailEditorTest, TheFirstAccountBecomesTheDefaultThroughSedm) {
     EXPECT_FALSE(window->liste->Row(1)->radio->Value());
   });
 }
+
+// What a program killed with the accounts window still open leaves on disk:
+// every account made, modified, moved, switched or deleted in the window
+// so far, without the window having been closed.
+TEST_F(MailEditorTest, EveryChangeIsOnDiskWhileTheWindowStaysOpen) {
+  auto stored = [] {
+    ParlecMailAccountsList file;
+    std::vector<std::string> rows;
+    for (int32 i = 0; i < file.CountItems(); i++) {
+      ParlecMailAccountData* r = file.Record(i);
+      rows.push_back(std::string(r->account_name.Text()) + (r->par_default ? " default" : "") +
+                     (r->active ? "" : " inactive"));
+    }
+    file.MakeEmpty(true);
+    return rows;
+  };
+  ShowWindow();
+  for (const char* name : {"First", "Second"}) {
+    MailEditor* editor = NewMailEditor();
+    ASSERT_NE(nullptr, editor);
+    Locked(editor, [&] { editor->account_name->SetText(name); });
+    Ok(editor);
+    ASSERT_TRUE(EditorsGone());
+    ASSERT_TRUE(SyncLooper(window));
+  }
+  EXPECT_EQ((std::vector<std::string>{"First default", "Second"}), stored());
+
+  MailEditor* editor = EditRecord(liste_mail_accounts->Record(1), 1);
+  Locked(editor, [&] { editor->account_name->SetText("Work"); });
+  Ok(editor);
+  ASSERT_TRUE(EditorsGone());
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ((std::vector<std::string>{"First default", "Work"}), stored());
+
+  Locked(window, [&] { window->liste->Select(1, true); });
+  Send(window, 'upam');
+  EXPECT_EQ((std::vector<std::string>{"Work", "First default"}), stored());
+
+  Locked(window, [&] { window->liste->Row(0)->active->SetValue(false); });
+  BMessage box('sacm');
+  box.AddInt32("index", 0);
+  window->PostMessage(&box);
+  ASSERT_TRUE(SyncLooper(window));
+  EXPECT_EQ((std::vector<std::string>{"Work inactive", "First default"}), stored());
+
+  Locked(window, [&] { window->liste->Row(0)->radio->SetValue(true); });
+  Send(window, 'sedm');
+  EXPECT_EQ((std::vector<std::string>{"Work default inactive", "First"}), stored());
+
+  AlertScript alerts;
+  Locked(window, [&] { window->liste->Select(1, true); });
+  ASSERT_TRUE(SyncLooper(window));
+  alerts.Expect("First ?", 1);
+  Send(window, 'deam');
+  EXPECT_EQ((std::vector<std::string>{"Work default inactive"}), stored());
+}

@@ -75,6 +75,13 @@ TEST_F(NewsEditorTest, ANewAccountGetsItsServerEntryAndTheDefaults) {
   EXPECT_EQ(180, r->timeout);
   for (int8 flag : {r->get, r->put, r->active, r->par_default}) EXPECT_EQ(1, flag);
   EXPECT_EQ((std::vector<std::string>{"Usenet"}), Entries());
+  // The account is on disk already, with the accounts window still open.
+  {
+    ParlecNewsAccountsList stored;
+    ASSERT_EQ(1, stored.CountItems());
+    EXPECT_STREQ("Usenet", stored.Record(0)->account_name.Text());
+    stored.MakeEmpty(true);
+  }
   // The same again is refused.
   AlertScript alerts;
   editor = NewEditor();
