@@ -132,6 +132,14 @@ void BTextControl::Draw(BRect) {
   DrawFieldFrame(this, FieldFrame().InsetByCopy(-2, -2), ViewColor(), focused);
 }
 
+// The field's frame carries the keyboard-navigation mark while the field
+// has the keys in the active window: it is drawn again as the window comes
+// and goes, which the field's own redraw does not reach.
+void BTextControl::WindowActivated(bool active) {
+  BControl::WindowActivated(active);
+  if (fField->IsFocus()) Invalidate(FieldFrame().InsetByCopy(-2, -2));
+}
+
 void BTextControl::MouseDown(BPoint where) {
   if (!IsEnabled()) return;
   fField->MakeFocus(true);

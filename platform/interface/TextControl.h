@@ -20,6 +20,7 @@ public:
   void Draw(BRect updateRect) override;
   void MouseDown(BPoint where) override;
   void MakeFocus(bool focus = true) override;
+  void WindowActivated(bool active) override;
   void FrameResized(float width, float height) override;
 
   virtual void SetText(const char* text);

@@ -243,6 +243,33 @@ TEST_F(ControlTest, TabMovesTheKeysInTreeOrderSkippingDisabledControls) {
   EXPECT_TRUE(PixelProbe::SameColor(edge, keyboard_navigation_color()));
 }
 
+// The keyboard-navigation mark of a text control whose field has the keys
+// comes and goes with its window's activation, as the window's other
+// controls' marks do: a window shown and only then given the keys (a
+// prompt, once the window manager activates it) shows the mark.
+TEST_F(ControlTest, AFocusedFieldsMarkFollowsItsWindowsActivation) {
+  BPoint edge;
+  ASSERT_TRUE(fWindow->Lock());
+  fWindow->Activate(false);
+  fName->TextView()->MakeFocus(true);
+  BRect field = fName->TextView()->Frame().InsetByCopy(-2, -2);
+  edge = fName->Frame().LeftTop() + BPoint(field.left + 10, field.top);
+  fWindow->Unlock();
+  auto marked = [&] {
+    EXPECT_TRUE(fInput->Sync());
+    return PixelProbe::SameColor(PixelProbe::WindowPixel(fWindow, static_cast<int32>(edge.x),
+                                                         static_cast<int32>(edge.y)),
+                                 keyboard_navigation_color());
+  };
+  EXPECT_FALSE(marked()) << "marked in an inactive window";
+  for (bool active : {true, false, true}) {
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->Activate(active);
+    fWindow->Unlock();
+    EXPECT_EQ(active, marked()) << (active ? "after activation" : "after deactivation");
+  }
+}
+
 // A field that takes Tab itself and gives up the focus without handing it
 // on, as a program's own field may do.
 class DroppingField : public BView {
