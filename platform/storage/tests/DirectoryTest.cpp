@@ -16,11 +16,8 @@
 #include "FindDirectory.h"
 #include "Path.h"
 #include "PathMapping.h"
-#include "Query.h"
 #include "TemporaryRoot.h"
 #include "TypeConstants.h"
-#include "Volume.h"
-#include "VolumeRoster.h"
 
 namespace {
 
@@ -205,18 +202,7 @@ TEST_F(DirectoryTest, NodesOpenedByNameInAFolderAreTheOnesTheirPathsName) {
   EXPECT_EQ(B_IS_A_DIRECTORY, BFile(&dir, "sub", B_READ_ONLY).InitCheck());
   const int32 value = 7;
   ASSERT_EQ(4, made.WriteAttr("TEST:value", B_INT32_TYPE, 0, &value, sizeof(value)));
-  BVolume volume;
-  BVolumeRoster().GetBootVolume(&volume);
-  BQuery query;
-  query.SetVolume(&volume);
-  query.SetPredicate("TEST:value == 7");
-  ASSERT_EQ(B_OK, query.Fetch());
-  BEntry found;
-  ASSERT_EQ(B_OK, query.GetNextEntry(&found));
-  BPath path;
-  ASSERT_EQ(B_OK, found.GetPath(&path));
-  EXPECT_STREQ("/boot/home/folder/made", path.Path());
-  EXPECT_EQ(B_ENTRY_NOT_FOUND, query.GetNextEntry(&found));
+  EXPECT_EQ(std::vector<std::string>{"/boot/home/folder/made"}, QueryPaths("TEST:value == 7"));
 
   // Names that are no plain name of an entry.
   BFile up(&dir, "../folder/a", B_READ_ONLY);
