@@ -172,7 +172,10 @@ struct StoreState {
   uint64 tried = 0;   // the sequence of the last change a round tried
   int waiting = 0;    // callers waiting for a round
   bool running = false;
-  bool idle = false;
+  // Set by the thread, under the lock, while it sleeps with nothing queued;
+  // read without the lock where a false answer needs nothing done (see
+  // EndBatch).
+  std::atomic<bool> idle{false};
   // Set from the thread's start until it first holds the queue's lock: a
   // thread starting allocates (the C library asks for its stack and CPU
   // set), so a fork waits for it to get that far.
@@ -1238,7 +1241,11 @@ status_t EndBatch() {
   if (--state.batchDepth > 0) return B_OK;
   state.batchOwner.store(std::thread::id());
   state.writeLock.unlock();
-  // The batch's changes go to the thread now (see Queue).
+  // The batch's changes go to the thread now (see Queue). A thread that
+  // is not asleep needs no word, nor the lock taken for one: they were
+  // queued before, and it looks at the queue under the lock before it
+  // sleeps.
+  if (!state.idle.load()) return B_OK;
   std::lock_guard<std::mutex> hold(state.queueLock);
   if (state.idle && !state.queue.empty()) state.wake.notify_one();
   return B_OK;
