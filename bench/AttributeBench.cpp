@@ -75,11 +75,13 @@ const char kFrom[] = "Someone <someone@example.com>";
 const char kStatus[] = "New";
 const char kType[] = "text/x-email";
 
-// False when a call failed.
-bool WriteMessage(const char* folder, int64_t serial, bool batched) {
-  char path[128];
-  snprintf(path, sizeof(path), "%s/m%08lld", folder, static_cast<long long>(serial));
-  BFile file(path, B_READ_WRITE | B_CREATE_FILE);
+// False when a call failed. The file is made as the mail store makes a new
+// message: by its name in the folder it holds open, failing should the name
+// be taken.
+bool WriteMessage(const BDirectory& folder, int64_t serial, bool batched) {
+  char leaf[32];
+  snprintf(leaf, sizeof(leaf), "m%08lld", static_cast<long long>(serial));
+  BFile file(&folder, leaf, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
   std::unique_ptr<AttributeBatch> batch;
   if (batched) batch.reset(new AttributeBatch);
   BNodeInfo info(&file);
@@ -138,9 +140,9 @@ std::map<std::string, std::string> AllXattrs(const std::string& path) {
 
 // Whether a message written by the store and the same one written by the
 // peer hold the same extended attributes, byte for byte.
-bool PeerWritesTheSame(const char* ours, const std::string& theirs) {
+bool PeerWritesTheSame(const char* ours, const BDirectory& oursFolder, const std::string& theirs) {
   const int64_t serial = 999999;
-  if (!WriteMessage(ours, serial, true)) return false;
+  if (!WriteMessage(oursFolder, serial, true)) return false;
   WriteMessageXattrs(theirs, serial);
   const char leaf[] = "/m00999999";
   const std::map<std::string, std::string> stored = AllXattrs(Root::Get().Real(ours) + leaf);
@@ -183,9 +185,10 @@ void WaitForIndex() {
 
 void BM_WriteNewMessage(benchmark::State& state) {
   Root::Get();
+  static const BDirectory in("/boot/home/mail/in");
   static int64_t serial = 0;
   for (auto _ : state)
-    if (!WriteMessage("/boot/home/mail/in", serial++, false)) return state.SkipWithError("a write failed");
+    if (!WriteMessage(in, serial++, false)) return state.SkipWithError("a write failed");
 }
 
 // Both sides in turn, a message each per pass, each timed on its own, so
@@ -205,7 +208,10 @@ void BM_WriteNewMessage(benchmark::State& state) {
 // both sides alike, and so shows what our own work costs with less noise.
 //
 // Our side's time is that of everything a write does before it returns:
-// opening the file, each attribute's extended attribute, the journal's note
+// opening the file (by its name in the folder it holds open, as the mail
+// store makes a message; the peer opens its file by the whole real path, as
+// a program with no folder of its own open does), each attribute's
+// extended attribute, the journal's note
 // of the node (for the index to be brought up to date after a kill), and
 // handing the change to the index thread. The index thread's rounds (the
 // index's rows, in SQLite) come after and are not in the ratio: a query
@@ -222,11 +228,12 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     mkdir(folder.c_str(), 0755);
     // The index's first opening in a process (it is made, and walks the
     // trees once) is done before the timing, by a first message and a query.
-    WriteMessage("/boot/home/mail/in", 0, false);
+    WriteMessage(BDirectory("/boot/home/mail/in"), 999998, false);
     WaitForIndex();
     return folder;
   }();
-  static const bool same = PeerWritesTheSame(ours, theirs);
+  static const BDirectory oursFolder(ours);
+  static const bool same = PeerWritesTheSame(ours, oursFolder, theirs);
   if (!same) return state.SkipWithError("the peer does not write what the store writes");
   static int64_t serial = 1000000;
   Clock::duration oursTime{}, theirsTime{};
@@ -243,7 +250,7 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     bool written = true;
     if (oursFirst)
-      written = WriteMessage(ours, serial, batched);
+      written = WriteMessage(oursFolder, serial, batched);
     else
       WriteMessageXattrs(theirs, serial);
     const Clock::time_point firstEnd = Clock::now();
@@ -252,7 +259,7 @@ void BM_WriteNewMessageVersusXattrs(benchmark::State& state) {
     if (oursFirst)
       WriteMessageXattrs(theirs, serial);
     else
-      written = WriteMessage(ours, serial, batched);
+      written = WriteMessage(oursFolder, serial, batched);
     if (!written) return state.SkipWithError("a write failed");
     const Clock::time_point end = Clock::now();
     const double cpuEnd = ThreadSeconds();

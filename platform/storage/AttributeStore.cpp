@@ -120,6 +120,8 @@ constexpr size_t kRoundLimit = 4096;
 constexpr size_t kSpareLimit = 1024;
 constexpr size_t kSpareValueSize = 4096;
 constexpr auto kGatherTime = std::chrono::milliseconds(2);
+// How long the thread stays awake after a round for more changes.
+constexpr auto kLingerTime = std::chrono::milliseconds(4);
 // How many changes a batch queues before it wakes the thread anyway: a long
 // batch is indexed as it goes, and its notes (a few hundred bytes at most
 // each) never fill the journal's ring before the thread lets them go.
@@ -170,7 +172,10 @@ struct StoreState {
   uint64 tried = 0;   // the sequence of the last change a round tried
   int waiting = 0;    // callers waiting for a round
   bool running = false;
-  bool idle = false;
+  // Set by the thread, under the lock, while it sleeps with nothing queued;
+  // read without the lock where a false answer needs nothing done (see
+  // EndBatch).
+  std::atomic<bool> idle{false};
   // Set from the thread's start until it first holds the queue's lock: a
   // thread starting allocates (the C library asks for its stack and CPU
   // set), so a fork waits for it to get that far.
@@ -555,10 +560,22 @@ void Loop(StoreState* state) {
   // is exchanged with one of the queue, whose place then goes to the spare
   // ones with this round's old memory.
   std::vector<Change> round;
+  bool afterRound = false;
   for (;;) {
-    state->idle = true;
-    state->wake.wait(hold, [state] { return !state->queue.empty() || !state->running; });
-    state->idle = false;
+    // After a round the thread stays awake for a moment before it sleeps:
+    // the writes that come meanwhile (the next message of a fetch, the
+    // next batch) are queued without a wake, which would cost each of
+    // them a system call. Whoever waits for the index wakes it anyway.
+    if (afterRound && state->queue.empty() && state->running)
+      state->wake.wait_for(hold, kLingerTime, [state] {
+        return !state->queue.empty() || !state->running || state->waiting > 0;
+      });
+    afterRound = false;
+    if (state->queue.empty() && state->running) {
+      state->idle = true;
+      state->wake.wait(hold, [state] { return !state->queue.empty() || !state->running; });
+      state->idle = false;
+    }
     if (state->queue.empty()) break;
     // Gathers while nobody waits, so that a run of writes is one round.
     if (state->waiting == 0 && state->queue.size() < kRoundLimit)
@@ -593,6 +610,7 @@ void Loop(StoreState* state) {
       if (kept >= 0 && (release < 0 || release > kept)) release = kept;
     state->journal.Release(release);
     state->ended.notify_all();
+    afterRound = true;
   }
 }
 
@@ -1223,7 +1241,11 @@ status_t EndBatch() {
   if (--state.batchDepth > 0) return B_OK;
   state.batchOwner.store(std::thread::id());
   state.writeLock.unlock();
-  // The batch's changes go to the thread now (see Queue).
+  // The batch's changes go to the thread now (see Queue). A thread that
+  // is not asleep needs no word, nor the lock taken for one: they were
+  // queued before, and it looks at the queue under the lock before it
+  // sleeps.
+  if (!state.idle.load()) return B_OK;
   std::lock_guard<std::mutex> hold(state.queueLock);
   if (state.idle && !state.queue.empty()) state.wake.notify_one();
   return B_OK;

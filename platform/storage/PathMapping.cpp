@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "AppFiles.h"
 #include "private/AttributeStore.h"
 #include "private/EarlierLayout.h"
+#include "private/ThreadKept.h"
 
 namespace {
 
@@ -48,7 +50,15 @@ struct MappingState {
   // Root(std::string*)); the last stamp given, under the lock.
   std::atomic<uint64_t> rootStamp{0};
   uint64_t lastStamp = 0;
+  // Renewed, under the lock, whenever the table or the mounts change, so
+  // that PlacesFolderAt's answers can be kept while it stays the same.
+  std::atomic<uint64_t> placesStamp{1};
 };
+
+// After a change of the table or the mounts; called with the state locked.
+void PlacesChanged(MappingState& state) {
+  state.placesStamp.fetch_add(1, std::memory_order_release);
+}
 
 MappingState& State() {
   static MappingState state;
@@ -191,6 +201,7 @@ void BuildTable(MappingState& state) {
     state.table.push_back({"/boot/home", state.home});
     state.table.push_back({"/boot/home/config", state.config});
   }
+  PlacesChanged(state);
 }
 
 // Called with the state locked.
@@ -232,6 +243,7 @@ void EnsureChosen(MappingState& state) {
     std::string folder = ProgramFolder();
     if (!folder.empty())
       state.mounts.push_back({"/boot/apps/" + LeafOf(folder), Canonical(folder, false)});
+    PlacesChanged(state);
   }
 }
 
@@ -401,10 +413,11 @@ bool PathMapping::ToVirtual(const std::string& realPath, std::string* virtualPat
   return false;
 }
 
-std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFolder) {
-  std::string folder = Normalize(virtualFolder);
-  MappingState& state = State();
-  auto guard = Prepared(state);
+namespace {
+
+// The leaf names of the folders the table or a mount places directly in the
+// normalised virtual folder `folder`, sorted; called with the state locked.
+std::vector<std::string> PlacedLeaves(const MappingState& state, const std::string& folder) {
   std::vector<std::string> names;
   for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
     for (const Mapping& mapping : *list)
@@ -414,6 +427,47 @@ std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFold
       }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFolder) {
+  std::string folder = Normalize(virtualFolder);
+  MappingState& state = State();
+  auto guard = Prepared(state);
+  return PlacedLeaves(state, folder);
+}
+
+namespace {
+
+// The names placed in the folder a thread asked about last (see
+// PlacesFolderAt), kept with the stamp they were listed under.
+struct PlacedNames {
+  uint64_t stamp = 0;
+  std::string folder;
+  std::vector<std::string> leaves;
+};
+struct PlacedNamesUse;
+
+}  // namespace
+
+bool PathMapping::PlacesFolderAt(const std::string& virtualFolder, const char* leaf) {
+  // Asked at each opening by name in an open folder, mostly of the folder
+  // asked about last (a mail folder making its messages): the thread keeps
+  // the names placed there, which hold while the stamp stays the one they
+  // were listed under, and needs the lock only for another folder.
+  PlacedNames& kept = storage_detail::ThreadKept<PlacedNames, PlacedNamesUse>();
+  MappingState& state = State();
+  if (state.placesStamp.load(std::memory_order_acquire) != kept.stamp ||
+      kept.folder != virtualFolder) {
+    auto guard = Prepared(state);
+    kept.folder = virtualFolder;
+    kept.leaves = PlacedLeaves(state, virtualFolder);
+    kept.stamp = state.placesStamp.load(std::memory_order_relaxed);
+  }
+  for (const std::string& placed : kept.leaves)
+    if (placed == leaf) return true;
+  return false;
 }
 
 void PathMapping::Mount(const std::string& virtualFolder, const std::string& realFolder) {
@@ -428,6 +482,7 @@ void PathMapping::Mount(const std::string& virtualFolder, const std::string& rea
   }
   if (!realFolder.empty() && realFolder[0] == '/')
     state.mounts.push_back({folder, Canonical(FoldPath(realFolder), false)});
+  PlacesChanged(state);
 }
 
 std::string PathMapping::AppFolder() {
@@ -445,6 +500,7 @@ void PathMapping::SetRootForTesting(const char* realRoot) {
   // Texts filled with the old root no longer hold it.
   state.rootStamp.store(0, std::memory_order_release);
   state.mounts.clear();
+  PlacesChanged(state);
   state.appMounted = false;
   state.movePending = false;
   if (realRoot == nullptr) {

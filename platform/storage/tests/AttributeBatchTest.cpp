@@ -57,25 +57,6 @@ protected:
     ASSERT_EQ(node.WriteAttr(name, B_INT32_TYPE, 0, &value, sizeof(value)), (ssize_t)sizeof(value));
   }
 
-  // The paths a query of the boot volume finds, in order.
-  static std::vector<std::string> Found(const char* predicate) {
-    BVolume volume;
-    EXPECT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
-    BQuery query;
-    query.SetVolume(&volume);
-    query.SetPredicate(predicate);
-    EXPECT_EQ(query.Fetch(), B_OK) << predicate;
-    std::vector<std::string> paths;
-    BEntry entry;
-    while (query.GetNextEntry(&entry) == B_OK) {
-      BPath path;
-      entry.GetPath(&path);
-      paths.push_back(path.Path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-  }
-
   // The value, or -1 when missing.
   static int32 Read(const char* path, const char* name) {
     BNode node(path);
@@ -149,7 +130,7 @@ TEST_F(AttributeBatchTest, AProcessThatEndsInsideABatchKeepsTheWritesItMade) {
     EXPECT_EQ(Read(path, "second"), 5) << path;
     EXPECT_EQ(Read(path, "third"), 5) << path;
   }
-  EXPECT_EQ(Found("third == 5"), (std::vector<std::string>{"/boot/died", "/boot/ended"}));
+  EXPECT_EQ(QueryPaths("third == 5"), (std::vector<std::string>{"/boot/died", "/boot/ended"}));
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
@@ -183,7 +164,7 @@ TEST_F(AttributeBatchTest, AWriteAtTheProcesssEndReachesItsNodeAndTheIndex) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Read("/boot/ending", "before"), 3);
   EXPECT_EQ(Read("/boot/ending", "closing"), 7);
-  EXPECT_EQ(Found("closing == 7"), (std::vector<std::string>{"/boot/ending"}));
+  EXPECT_EQ(QueryPaths("closing == 7"), (std::vector<std::string>{"/boot/ending"}));
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
@@ -215,7 +196,7 @@ TEST_F(AttributeBatchTest, AnEndedBatchReachesTheIndexWithoutAQueryOfItsOwn) {
   MakeFile("/boot/before");
   Write("/boot/before", "batched", 0);
   // The index thread has taken everything and waits for more.
-  EXPECT_EQ(Found("batched == 0"), (std::vector<std::string>{"/boot/before"}));
+  EXPECT_EQ(QueryPaths("batched == 0"), (std::vector<std::string>{"/boot/before"}));
   {
     AttributeBatch batch;
     for (int i = 0; i < 10; i++) {

@@ -66,25 +66,6 @@ protected:
     return std::string(buffer.data());
   }
 
-  // The paths a query of the boot volume finds.
-  static std::vector<std::string> Found(const char* predicate) {
-    BVolumeRoster roster;
-    BVolume volume;
-    EXPECT_EQ(roster.GetBootVolume(&volume), B_OK);
-    BQuery query;
-    query.SetVolume(&volume);
-    query.SetPredicate(predicate);
-    EXPECT_EQ(query.Fetch(), B_OK) << predicate;
-    std::vector<std::string> paths;
-    BEntry entry;
-    while (query.GetNextEntry(&entry) == B_OK) {
-      BPath path;
-      entry.GetPath(&path);
-      paths.push_back(path.Path());
-    }
-    return paths;
-  }
-
   // Runs `work` in a child of fork(): true when it answered true there.
   static bool InChild(const std::function<bool()>& work) {
     fflush(nullptr);
@@ -329,9 +310,9 @@ TEST_F(AttributeTest, AnOpenFileKeepsItsAttributesWhateverItsNameBecomes) {
   EXPECT_EQ(ReadString("/boot/mail/out/renamed", "MAIL:status"), "Read");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "newcomer");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:status"), "<missing>");
-  EXPECT_EQ(Found("MAIL:status == \"Read\""),
+  EXPECT_EQ(QueryPaths("MAIL:status == \"Read\""),
             std::vector<std::string>{"/boot/mail/out/renamed"});
-  EXPECT_EQ(Found("MAIL:subject == \"*e*\""),
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"*e*\""),
             (std::vector<std::string>{"/boot/mail/in/m", "/boot/mail/out/renamed"}));
 
   // Another program moves it back: the open file still has its attributes,
@@ -340,8 +321,8 @@ TEST_F(AttributeTest, AnOpenFileKeepsItsAttributesWhateverItsNameBecomes) {
             0);
   EXPECT_EQ(readOpen("MAIL:status"), "Read");
   WriteString(&open, "MAIL:flag", "set");
-  EXPECT_EQ(Found("MAIL:flag == \"set\""), std::vector<std::string>{"/boot/mail/in/back"});
-  EXPECT_EQ(Found("MAIL:status == \"Read\""), std::vector<std::string>{"/boot/mail/in/back"});
+  EXPECT_EQ(QueryPaths("MAIL:flag == \"set\""), std::vector<std::string>{"/boot/mail/in/back"});
+  EXPECT_EQ(QueryPaths("MAIL:status == \"Read\""), std::vector<std::string>{"/boot/mail/in/back"});
   ASSERT_EQ(open.RemoveAttr("MAIL:flag"), B_OK);
   EXPECT_EQ(ReadString("/boot/mail/in/back", "MAIL:flag"), "<missing>");
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "newcomer");
@@ -364,7 +345,7 @@ TEST_F(AttributeTest, FilesOutsideTheTreeHaveAttributesAndAreFound) {
       WriteString(&node, "META:keywords", "holiday " + folder);
     }
     EXPECT_EQ(ReadString(path, "META:keywords"), "holiday " + folder);
-    EXPECT_EQ(Found(("META:keywords == \"holiday " + folder + "\"").c_str()),
+    EXPECT_EQ(QueryPaths(("META:keywords == \"holiday " + folder + "\"").c_str()),
               std::vector<std::string>{path});
     BEntry entry(path.c_str());
     ASSERT_EQ(entry.Rename("renamed.png"), B_OK);
@@ -435,7 +416,7 @@ TEST_F(AttributeTest, ADatabaseOfPathKeyedRowsIsUpgraded) {
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "kept");
   EXPECT_EQ(ReadString("/boot/mail/in/h", "MAIL:subject"), "link");
   EXPECT_EQ(ReadString("/boot/mail/out/h", "MAIL:status"), "Read");
-  EXPECT_EQ(Found("MAIL:subject == \"*\""),
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"*\""),
             (std::vector<std::string>{"/boot/mail/in/m", "/boot/mail/out/h"}));
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
@@ -496,7 +477,7 @@ TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreOnceMet) 
   }
   BNode open("/boot/mail/in/m");
   WriteString(&open, "MAIL:subject", "moved");
-  EXPECT_EQ(Found("MAIL:subject == \"*\""),
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"*\""),
             (std::vector<std::string>{"/boot/mail/in/box/inner", "/boot/mail/in/m"}));
 
   ASSERT_EQ(rename(Real("/boot/mail/in/m").c_str(), Real("/boot/mail/out/m").c_str()), 0);
@@ -515,7 +496,7 @@ TEST_F(AttributeTest, NodesMovedBehindTheLayersBackAreFoundWhereTheyAreOnceMet) 
     while (listed.GetNextEntry(&entry) == B_OK) {
     }
   }
-  EXPECT_EQ(Found("MAIL:subject == \"*\""),
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"*\""),
             (std::vector<std::string>{"/boot/mail/out/box/inner", "/boot/mail/out/m"}));
   EXPECT_EQ(ReadString("/boot/mail/in/m", "MAIL:subject"), "<missing>");
 }
@@ -545,10 +526,8 @@ TEST_F(AttributeTest, ABatchPutsEachMovedNodesRowRightAtItsFirstWrite) {
     WriteString(&fresh, "MAIL:status", "New");
     WriteString(&b, "MAIL:from", "y");
   }
-  std::vector<std::string> found = Found("MAIL:subject == \"*\"");
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"/boot/mail/in/fresh", "/boot/mail/out/a",
-                                             "/boot/mail/out/b"}));
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"*\""),
+            (std::vector<std::string>{"/boot/mail/in/fresh", "/boot/mail/out/a", "/boot/mail/out/b"}));
   EXPECT_EQ(ReadString("/boot/mail/out/a", "MAIL:from"), "x");
   EXPECT_EQ(ReadString("/boot/mail/out/b", "MAIL:from"), "y");
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
@@ -579,9 +558,9 @@ TEST_F(AttributeTest, ARoundThatMeetsAMovedNodesOldPlaceFirstKeepsItsNewOne) {
     BNode here("/boot/mail/out/moved");
     WriteString(&here, "MAIL:status", "New");
   }
-  EXPECT_EQ(Found("MAIL:subject == \"moved\""),
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"moved\""),
             std::vector<std::string>{"/boot/mail/out/moved"});
-  EXPECT_EQ(Found("MAIL:status == \"New\""), std::vector<std::string>{"/boot/mail/out/moved"});
+  EXPECT_EQ(QueryPaths("MAIL:status == \"New\""), std::vector<std::string>{"/boot/mail/out/moved"});
 }
 
 // A file removed while a node holds it open, and a new file made at once
@@ -612,7 +591,7 @@ TEST_F(AttributeTest, ANewFileInARemovedOnesPlaceHasNoneOfItsAttributes) {
   memset(buffer, 0, sizeof(buffer));
   ssize_t read = held.ReadAttr("MAIL:subject", B_STRING_TYPE, 0, buffer, sizeof(buffer) - 1);
   EXPECT_NE(std::string(buffer, read > 0 ? static_cast<size_t>(read) : 0), std::string("new", 4));
-  EXPECT_EQ(Found("MAIL:subject == \"*\""), std::vector<std::string>{"/boot/mail/in/new"});
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"*\""), std::vector<std::string>{"/boot/mail/in/new"});
 }
 
 // A child of fork() works on the store through a connection of its own; the
@@ -647,7 +626,7 @@ TEST_F(AttributeTest, AnotherProcesssIndexOnlyValueIsListedAfterThisProcesssNext
     BNode other("/boot/mail/in/other");
     WriteString(&other, "MAIL:subject", "other");
   }
-  EXPECT_EQ(Found("MAIL:subject == \"parent\""), std::vector<std::string>{"/boot/mail/in/m"});
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"parent\""), std::vector<std::string>{"/boot/mail/in/m"});
   EXPECT_EQ(Names(&node), std::vector<std::string>{"MAIL:subject"});
   const std::string big(300000, 'b');
   ASSERT_TRUE(InChild([&big] {
@@ -657,7 +636,7 @@ TEST_F(AttributeTest, AnotherProcesssIndexOnlyValueIsListedAfterThisProcesssNext
   }));
   BEntry other("/boot/mail/in/other");
   ASSERT_EQ(other.Rename("/boot/mail/out/other"), B_OK);
-  EXPECT_EQ(Found("MAIL:subject == \"other\""), std::vector<std::string>{"/boot/mail/out/other"});
+  EXPECT_EQ(QueryPaths("MAIL:subject == \"other\""), std::vector<std::string>{"/boot/mail/out/other"});
   EXPECT_EQ(Names(&node), (std::vector<std::string>{"MAIL:subject", "big"}));
   std::string back(big.size(), 'x');
   EXPECT_EQ(node.ReadAttr("big", B_RAW_TYPE, 0, &back[0], back.size()),
@@ -819,7 +798,7 @@ TEST_F(AttributeTest, VolumeWithoutAttributesKeepsNoStore) {
 // the index holds what the file held before (written straight on its
 // extended attributes) and the last of what each write made of a value.
 TEST_F(AttributeTest, AFileNewToTheIndexKeepsWhatItHeldAndTheLastOfEachWrite) {
-  EXPECT_TRUE(Found("(MAIL:from==\"behind\")").empty());  // the index is made now
+  EXPECT_TRUE(QueryPaths("(MAIL:from==\"behind\")").empty());  // the index is made now
   for (int i = 0; i < 20; i++) {
     const std::string path = "/boot/mail/in/n" + std::to_string(i);
     MakeFile(path);
@@ -836,11 +815,11 @@ TEST_F(AttributeTest, AFileNewToTheIndexKeepsWhatItHeldAndTheLastOfEachWrite) {
     ASSERT_EQ(node.RemoveAttr("MAIL:reply"), B_OK);
     WriteString(&node, "MAIL:reply", "again");
   }
-  EXPECT_EQ(Found("(MAIL:from==\"behind\")").size(), 20u);
-  EXPECT_EQ(Found("(MAIL:subject==\"last\")").size(), 20u);
-  EXPECT_TRUE(Found("(MAIL:subject==\"first\")").empty());
-  EXPECT_TRUE(Found("(MAIL:status==\"gone\")").empty());
-  EXPECT_EQ(Found("(MAIL:reply==\"again\")").size(), 20u);
+  EXPECT_EQ(QueryPaths("(MAIL:from==\"behind\")").size(), 20u);
+  EXPECT_EQ(QueryPaths("(MAIL:subject==\"last\")").size(), 20u);
+  EXPECT_TRUE(QueryPaths("(MAIL:subject==\"first\")").empty());
+  EXPECT_TRUE(QueryPaths("(MAIL:status==\"gone\")").empty());
+  EXPECT_EQ(QueryPaths("(MAIL:reply==\"again\")").size(), 20u);
 }
 
 }  // namespace
@@ -862,6 +841,6 @@ TEST_F(AttributeTest, FilesRenamedAsTheirFirstWritesAreIndexedKeepEveryAttribute
     BEntry entry(path.c_str());
     ASSERT_EQ(entry.Rename(("m" + std::to_string(i)).c_str()), B_OK);
   }
-  EXPECT_EQ(Found("(BEOS:TYPE==\"text/x-email\")").size(), static_cast<size_t>(kFiles));
-  EXPECT_EQ(Found("(MAIL:status==\"New\")").size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(QueryPaths("(BEOS:TYPE==\"text/x-email\")").size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(QueryPaths("(MAIL:status==\"New\")").size(), static_cast<size_t>(kFiles));
 }

@@ -163,24 +163,6 @@ protected:
     }
   }
 
-  static std::vector<std::string> Found(const char* predicate) {
-    BVolume volume;
-    EXPECT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
-    BQuery query;
-    query.SetVolume(&volume);
-    query.SetPredicate(predicate);
-    EXPECT_EQ(query.Fetch(), B_OK) << predicate;
-    std::vector<std::string> paths;
-    BEntry entry;
-    while (query.GetNextEntry(&entry) == B_OK) {
-      BPath path;
-      entry.GetPath(&path);
-      paths.push_back(path.Path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-  }
-
   // A value as a file holds it: the type code, then the bytes.
   static std::string Stored(const Attribute& a) {
     std::string code = {char(a.type >> 24), char(a.type >> 16), char(a.type >> 8), char(a.type)};
@@ -281,7 +263,7 @@ TEST_F(AttributeTravelTest, TheTypeIsKeptInTheDesktopsTypeAttribute) {
   std::vector<Attribute> listed = Read(path);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].name, "BEOS:TYPE");
-  EXPECT_EQ(Found("BEOS:TYPE == \"image/png\""), std::vector<std::string>{path});
+  EXPECT_EQ(QueryPaths("BEOS:TYPE == \"image/png\""), std::vector<std::string>{path});
 
   // Files typed before: both copies, the suite's read; a type another
   // program gave the desktop's attribute alone reads as the file's type.
@@ -355,8 +337,8 @@ TEST_F(AttributeTravelTest, CopiesMadeByTheUsualToolsKeepEveryAttribute) {
   }
   std::sort(expectedPeople.begin(), expectedPeople.end());
   std::sort(expectedMail.begin(), expectedMail.end());
-  EXPECT_EQ(Found(kPersonQuery), expectedPeople);
-  EXPECT_EQ(Found(kMessageQuery), expectedMail);
+  EXPECT_EQ(QueryPaths(kPersonQuery), expectedPeople);
+  EXPECT_EQ(QueryPaths(kMessageQuery), expectedMail);
 }
 
 // The folders copied to a new home (another machine, a restored backup):
@@ -367,8 +349,8 @@ TEST_F(AttributeTravelTest, FoldersCopiedToANewHomeAreFoundByItsFirstQuery) {
   ASSERT_EQ(RunProgram({"mkdir", "-p", other + "/boot/home"}), 0);
   ASSERT_EQ(RunProgram({"cp", "-a", Real("/boot/home/people"), Real("/boot/home/mail"), other + "/boot/home"}), 0);
   PathMapping::SetRootForTesting(other.c_str());
-  EXPECT_EQ(Found(kPersonQuery), std::vector<std::string>{"/boot/home/people/Ann Example"});
-  EXPECT_EQ(Found(kMessageQuery), std::vector<std::string>{"/boot/home/mail/in/Lunch on Friday"});
+  EXPECT_EQ(QueryPaths(kPersonQuery), std::vector<std::string>{"/boot/home/people/Ann Example"});
+  EXPECT_EQ(QueryPaths(kMessageQuery), std::vector<std::string>{"/boot/home/mail/in/Lunch on Friday"});
   ExpectCopies("/boot/home");
   PathMapping::SetRootForTesting(fRealRoot.c_str());
   ASSERT_EQ(RunProgram({"rm", "-rf", other}), 0);
@@ -460,12 +442,37 @@ TEST_F(AttributeTravelTest, MovesToAnotherFileSystemKeepEveryAttribute) {
     for (const char* folder : {"/boot/home/disk/people", "/boot/home/disk/mail/in",
                                "/boot/home/disk/home/people"})
       List(folder);
-    std::vector<std::string> people = Found(kPersonQuery);
+    std::vector<std::string> people = QueryPaths(kPersonQuery);
     std::vector<std::string> expected = {"/boot/home/disk/home/people/Ann Example",
                                          "/boot/home/disk/people/Ann Example"};
     if (people != expected) return "the query found " + std::to_string(people.size()) + " people";
-    if (Found(kMessageQuery) != std::vector<std::string>{"/boot/home/disk/mail/in/Lunch on Friday"})
+    if (QueryPaths(kMessageQuery) != std::vector<std::string>{"/boot/home/disk/mail/in/Lunch on Friday"})
       return "the query did not find the message where it is";
+    return "";
+  });
+  if (answer.compare(0, 5, "skip:") == 0) GTEST_SKIP() << answer.substr(6);
+  EXPECT_EQ(answer, "");
+}
+
+// Files made by their names in an open folder of a file system with no
+// room for one more say that the disk is full, and the folder keeps the
+// ones made before.
+TEST_F(AttributeTravelTest, AFileMadeInAFolderOfAFullDiskSaysTheDiskIsFull) {
+  std::string answer = InMountNamespace([this]() -> std::string {
+    std::string failure = Mount(Real("/boot/home/full"), "tmpfs", "size=64k,nr_inodes=8");
+    if (!failure.empty()) return failure;
+    BDirectory folder("/boot/home/full");
+    if (folder.InitCheck() != B_OK) return "the folder did not open";
+    status_t status = B_OK;
+    int made = 0;
+    for (; made < 32 && status == B_OK; made++) {
+      BFile file;
+      status = folder.CreateFile(("message " + std::to_string(made)).c_str(), &file, true);
+    }
+    if (status != B_DEVICE_FULL) return "the last file said " + std::to_string(status);
+    if (made < 2 || folder.CountEntries() != made - 1)
+      return "the folder holds " + std::to_string(folder.CountEntries()) + " of " +
+             std::to_string(made - 1) + " files";
     return "";
   });
   if (answer.compare(0, 5, "skip:") == 0) GTEST_SKIP() << answer.substr(6);
@@ -519,7 +526,7 @@ TEST_F(AttributeTravelTest, AnInterruptedMoveOfAnEarlierIndexEndsAtTheNextStart)
     storage_detail::attribute_store::SetMoveHookForTesting([](size_t moved) {
       if (moved == 5) raise(SIGKILL);
     });
-    Found("META:email == \"*\"");
+    QueryPaths("META:email == \"*\"");
     _exit(0);
   }
   int status = 0;
@@ -531,7 +538,7 @@ TEST_F(AttributeTravelTest, AnInterruptedMoveOfAnEarlierIndexEndsAtTheNextStart)
   EXPECT_GE(moved, 5);
   EXPECT_LT(moved, kFiles);
 
-  std::vector<std::string> all = Found("META:email == \"*@example.org\"");
+  std::vector<std::string> all = QueryPaths("META:email == \"*@example.org\"");
   EXPECT_EQ(all.size(), static_cast<size_t>(kFiles));
   for (int i = 0; i < kFiles; i++) {
     Attribute email{"META:email", B_STRING_TYPE, Text(("p" + std::to_string(i) + "@example.org").c_str())};
@@ -556,12 +563,12 @@ TEST_F(AttributeTravelTest, TheIndexIsRebuiltFromTheFilesWhenItsDatabaseGoes) {
   const char* const predicates[] = {kPersonQuery, kMessageQuery, "META:group == \"*Team*\"",
                                     "BEOS:TYPE == \"text/x-email\""};
   std::vector<std::vector<std::string>> before;
-  for (const char* predicate : predicates) before.push_back(Found(predicate));
+  for (const char* predicate : predicates) before.push_back(QueryPaths(predicate));
   EXPECT_EQ(before[2].size(), 2u);
 
   RestartForTesting();
   ASSERT_EQ(RunProgram({"rm", "-rf", Real("/.attributes")}), 0);
-  for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(Found(predicates[i]), before[i]) << predicates[i];
+  for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(QueryPaths(predicates[i]), before[i]) << predicates[i];
   EXPECT_EQ(storage_detail::attribute_store::IntegrityCheck(), "ok");
 }
 
@@ -572,7 +579,7 @@ TEST_F(AttributeTravelTest, TheIndexIsRebuiltFromTheFilesWhenItsDatabaseGoes) {
 TEST_F(AttributeTravelTest, AFileCopiedInWhileNoProgramRanIsIndexedAtTheNextStart) {
   MakeFiles();
   List("/boot/home/people");
-  ASSERT_EQ(Found(kPersonQuery), std::vector<std::string>{"/boot/home/people/Ann Example"});
+  ASSERT_EQ(QueryPaths(kPersonQuery), std::vector<std::string>{"/boot/home/people/Ann Example"});
   RestartForTesting();
 
   // Written outside the tree (its real path is its own virtual path), then
@@ -604,7 +611,7 @@ TEST_F(AttributeTravelTest, AFileCopiedInWhileNoProgramRanIsIndexedAtTheNextStar
   EXPECT_EQ(sqlite3_column_int(statement, 0), 1) << "the index does not hold the copied file";
   sqlite3_finalize(statement);
   sqlite3_close(db);
-  EXPECT_EQ(Found("META:email == \"bob@example.org\""), std::vector<std::string>{"/boot/home/people/Bob"});
+  EXPECT_EQ(QueryPaths("META:email == \"bob@example.org\""), std::vector<std::string>{"/boot/home/people/Bob"});
 }
 
 // Values the file system does not keep: one beyond what the file's
@@ -630,8 +637,8 @@ TEST_F(AttributeTravelTest, ValuesTheFileSystemCannotKeepStayInTheIndex) {
   for (const Attribute& a : kMessage)
     EXPECT_TRUE(Holds(Real(message), a)) << a.name << " travels with the file";
   EXPECT_EQ(OnFile(Real(message), "MAIL:attachment"), "<none>");
-  EXPECT_EQ(Found(kMessageQuery), std::vector<std::string>{message});
-  EXPECT_EQ(Found("MAIL:attachment == \"hhh*\""), std::vector<std::string>{message});
+  EXPECT_EQ(QueryPaths(kMessageQuery), std::vector<std::string>{message});
+  EXPECT_EQ(QueryPaths("MAIL:attachment == \"hhh*\""), std::vector<std::string>{message});
 
   // A file system without extended attributes.
   std::string answer = InMountNamespace([&]() -> std::string {
@@ -639,7 +646,7 @@ TEST_F(AttributeTravelTest, ValuesTheFileSystemCannotKeepStayInTheIndex) {
     if (!failure.empty()) return failure;
     Write("/boot/home/ram/Ann", kPerson);
     if (Read("/boot/home/ram/Ann") != kPerson) return "the values on ramfs were not kept";
-    if (Found(kPersonQuery) != std::vector<std::string>{"/boot/home/ram/Ann"})
+    if (QueryPaths(kPersonQuery) != std::vector<std::string>{"/boot/home/ram/Ann"})
       return "the query did not find the file on ramfs";
     return "";
   });

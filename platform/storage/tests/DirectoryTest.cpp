@@ -17,6 +17,7 @@
 #include "Path.h"
 #include "PathMapping.h"
 #include "TemporaryRoot.h"
+#include "TypeConstants.h"
 
 namespace {
 
@@ -122,6 +123,16 @@ TEST_F(DirectoryTest, EntriesRemovedWhileListingArePassedOver) {
   EXPECT_STREQ("C", name);
 }
 
+// A real folder mounted at "/boot/home/folder/placed" for as long as it
+// lives, over a file of that name in the real folder, which it hides.
+class PlacedFolder {
+public:
+  explicit PlacedFolder(const std::string& real) {
+    PathMapping::Mount("/boot/home/folder/placed", real);
+  }
+  ~PlacedFolder() { PathMapping::Mount("/boot/home/folder/placed", ""); }
+};
+
 // Each dirent says its entry's kind and inode as the entry itself has them:
 // a link stays a link, and a folder the name space places here is that
 // folder, whatever the real folder holds under the same name.
@@ -130,12 +141,7 @@ TEST_F(DirectoryTest, DirentsSayEachEntrysKindAndInode) {
   WriteReal("/boot/home/folder/placed", "a file the placed folder hides");
   const std::string elsewhere = Real("/elsewhere");
   ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
-  struct Placed {
-    explicit Placed(const std::string& real) {
-      PathMapping::Mount("/boot/home/folder/placed", real);
-    }
-    ~Placed() { PathMapping::Mount("/boot/home/folder/placed", ""); }
-  } placed(elsewhere);
+  PlacedFolder placed(elsewhere);
 
   std::map<std::string, std::pair<unsigned char, ino_t>> listed;
   BDirectory dir("/boot/home/folder");
@@ -161,6 +167,49 @@ TEST_F(DirectoryTest, DirentsSayEachEntrysKindAndInode) {
     EXPECT_EQ(c.type, listed[c.name].first);
     EXPECT_EQ(st.st_ino, listed[c.name].second);
   }
+}
+
+// A node opened or made by its name in an open folder is the one the
+// joined path names: a plain name goes through the folder's descriptor, and
+// a name the name space places elsewhere, or a path of several steps, does
+// not. The node then has the joined path: the index finds it there.
+TEST_F(DirectoryTest, NodesOpenedByNameInAFolderAreTheOnesTheirPathsName) {
+  WriteReal("/boot/home/folder/placed", "a file the placed folder hides");
+  const std::string elsewhere = Real("/elsewhere");
+  ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
+  PlacedFolder placed(elsewhere);
+  BDirectory dir("/boot/home/folder");
+  ASSERT_EQ(B_OK, dir.InitCheck());
+
+  // The placed folder, not the real file it hides.
+  BFile hidden(&dir, "placed", B_READ_WRITE | B_CREATE_FILE);
+  EXPECT_EQ(B_IS_A_DIRECTORY, hidden.InitCheck());
+  BNode node(&dir, "placed");
+  struct stat st, real;
+  ASSERT_EQ(B_OK, node.GetStat(&st));
+  ASSERT_EQ(0, stat(elsewhere.c_str(), &real));
+  EXPECT_EQ(real.st_ino, st.st_ino);
+  BFile inside;
+  ASSERT_EQ(B_OK, dir.CreateFile("placed/inside", &inside, true));
+  EXPECT_EQ(0, stat((elsewhere + "/inside").c_str(), &real));
+
+  // A plain name, and the name space's answers for the node made by it.
+  BFile made;
+  ASSERT_EQ(B_OK, dir.CreateFile("made", &made, true));
+  EXPECT_EQ(0, stat(Real("/boot/home/folder/made").c_str(), &real));
+  EXPECT_EQ(B_FILE_EXISTS, BFile(&dir, "made", B_READ_WRITE | B_FAIL_IF_EXISTS).InitCheck());
+  EXPECT_EQ(B_ENTRY_NOT_FOUND, BFile(&dir, "missing", B_READ_ONLY).InitCheck());
+  EXPECT_EQ(B_IS_A_DIRECTORY, BFile(&dir, "sub", B_READ_ONLY).InitCheck());
+  const int32 value = 7;
+  ASSERT_EQ(4, made.WriteAttr("TEST:value", B_INT32_TYPE, 0, &value, sizeof(value)));
+  EXPECT_EQ(std::vector<std::string>{"/boot/home/folder/made"}, QueryPaths("TEST:value == 7"));
+
+  // Names that are no plain name of an entry.
+  BFile up(&dir, "../folder/a", B_READ_ONLY);
+  EXPECT_EQ(B_OK, up.InitCheck());
+  EXPECT_EQ(B_IS_A_DIRECTORY, BFile(&dir, ".", B_READ_ONLY).InitCheck());
+  EXPECT_EQ(B_NAME_TOO_LONG, BFile(&dir, std::string(B_FILE_NAME_LENGTH, 'x').c_str(),
+                                   B_READ_WRITE | B_CREATE_FILE).InitCheck());
 }
 
 TEST_F(DirectoryTest, CreateDirectoryMakesEveryLevel) {

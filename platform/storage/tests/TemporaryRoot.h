@@ -8,11 +8,18 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Entry.h"
+#include "Path.h"
 #include "PathMapping.h"
+#include "Query.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
 
 class TemporaryRootTest : public ::testing::Test {
 protected:
@@ -43,6 +50,25 @@ protected:
     ASSERT_NE(file, nullptr) << virtualPath;
     fwrite(contents.data(), 1, contents.size(), file);
     fclose(file);
+  }
+
+  // The paths a query of the boot volume finds, in order.
+  static std::vector<std::string> QueryPaths(const char* predicate) {
+    BVolume volume;
+    EXPECT_EQ(BVolumeRoster().GetBootVolume(&volume), B_OK);
+    BQuery query;
+    query.SetVolume(&volume);
+    query.SetPredicate(predicate);
+    EXPECT_EQ(query.Fetch(), B_OK) << predicate;
+    std::vector<std::string> paths;
+    BEntry entry;
+    while (query.GetNextEntry(&entry) == B_OK) {
+      BPath path;
+      entry.GetPath(&path);
+      paths.push_back(path.Path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
   }
 
   std::string fRealRoot;
