@@ -21,7 +21,6 @@
 #include "AppFiles.h"
 #include "private/AttributeStore.h"
 #include "private/EarlierLayout.h"
-#include "private/ThreadKept.h"
 
 namespace {
 
@@ -438,25 +437,17 @@ std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFold
   return PlacedLeaves(state, folder);
 }
 
-namespace {
-
-// The names placed in the folder a thread asked about last (see
-// PlacesFolderAt), kept with the stamp they were listed under.
-struct PlacedNames {
-  uint64_t stamp = 0;
-  std::string folder;
-  std::vector<std::string> leaves;
-};
-struct PlacedNamesUse;
-
-}  // namespace
-
 bool PathMapping::PlacesFolderAt(const std::string& virtualFolder, const char* leaf) {
   // Asked at each opening by name in an open folder, mostly of the folder
   // asked about last (a mail folder making its messages): the thread keeps
   // the names placed there, which hold while the stamp stays the one they
   // were listed under, and needs the lock only for another folder.
-  PlacedNames& kept = storage_detail::ThreadKept<PlacedNames, PlacedNamesUse>();
+  struct Kept {
+    uint64_t stamp = 0;
+    std::string folder;
+    std::vector<std::string> leaves;
+  };
+  thread_local Kept kept;
   MappingState& state = State();
   if (state.placesStamp.load(std::memory_order_acquire) != kept.stamp ||
       kept.folder != virtualFolder) {
