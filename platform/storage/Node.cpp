@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "Directory.h"
 #include "Entry.h"
@@ -98,11 +97,11 @@ status_t BNode::OpenNodeIn(const BDirectory* folder, const char* leaf, int openF
   Unset();
   status_t status = CheckLengths(virtualPath);
   if (status != B_OK) return fStatus = status;
-  return OpenAt(folderNode->fFd, leaf, std::move(virtualPath), openFlags, createMode);
+  return OpenAt(folderNode->fFd, leaf, virtualPath, openFlags, createMode);
 }
 
-status_t BNode::OpenAt(int folderFd, const char* name, std::string virtualPath, int openFlags,
-                       mode_t createMode) {
+status_t BNode::OpenAt(int folderFd, const char* name, const std::string& virtualPath,
+                       int openFlags, mode_t createMode) {
   const bool mayCreate = (openFlags & O_CREAT) != 0;
   if (mayCreate && (openFlags & O_EXCL) == 0 && (openFlags & O_ACCMODE) != O_RDONLY) {
     // Made here, or opened as it is: a file this open makes is known to
@@ -127,7 +126,7 @@ status_t BNode::OpenAt(int folderFd, const char* name, std::string virtualPath, 
     fUntyped = fFd >= 0 && mayCreate;
   }
   if (fFd < 0) return fStatus = StatusForErrno(errno);
-  fPath = std::move(virtualPath);
+  fPath = virtualPath;
   fPathOnly = (openFlags & O_PATH) != 0;
   return fStatus = B_OK;
 }

@@ -112,7 +112,7 @@ private:
   status_t GetIdentity(storage_detail::NodeIdentity* identity) const;
   // Opens `name` relative to the folder open on `folderFd` (AT_FDCWD: a
   // real path) as OpenNode describes; the node is then at `virtualPath`.
-  status_t OpenAt(int folderFd, const char* name, std::string virtualPath, int openFlags,
+  status_t OpenAt(int folderFd, const char* name, const std::string& virtualPath, int openFlags,
                   mode_t createMode);
   // How the store reaches the node for one call; `procPath` (64 bytes)
   // holds the /proc path when needed.
