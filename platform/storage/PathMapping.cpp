@@ -49,15 +49,7 @@ struct MappingState {
   // Root(std::string*)); the last stamp given, under the lock.
   std::atomic<uint64_t> rootStamp{0};
   uint64_t lastStamp = 0;
-  // Renewed, under the lock, whenever the table or the mounts change, so
-  // that PlacesFolderAt's answers can be kept while it stays the same.
-  std::atomic<uint64_t> placesStamp{1};
 };
-
-// After a change of the table or the mounts; called with the state locked.
-void PlacesChanged(MappingState& state) {
-  state.placesStamp.fetch_add(1, std::memory_order_release);
-}
 
 MappingState& State() {
   static MappingState state;
@@ -200,7 +192,6 @@ void BuildTable(MappingState& state) {
     state.table.push_back({"/boot/home", state.home});
     state.table.push_back({"/boot/home/config", state.config});
   }
-  PlacesChanged(state);
 }
 
 // Called with the state locked.
@@ -242,7 +233,6 @@ void EnsureChosen(MappingState& state) {
     std::string folder = ProgramFolder();
     if (!folder.empty())
       state.mounts.push_back({"/boot/apps/" + LeafOf(folder), Canonical(folder, false)});
-    PlacesChanged(state);
   }
 }
 
@@ -412,11 +402,10 @@ bool PathMapping::ToVirtual(const std::string& realPath, std::string* virtualPat
   return false;
 }
 
-namespace {
-
-// The leaf names of the folders the table or a mount places directly in the
-// normalised virtual folder `folder`, sorted; called with the state locked.
-std::vector<std::string> PlacedLeaves(const MappingState& state, const std::string& folder) {
+std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFolder) {
+  std::string folder = Normalize(virtualFolder);
+  MappingState& state = State();
+  auto guard = Prepared(state);
   std::vector<std::string> names;
   for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
     for (const Mapping& mapping : *list)
@@ -428,36 +417,20 @@ std::vector<std::string> PlacedLeaves(const MappingState& state, const std::stri
   return names;
 }
 
-}  // namespace
-
-std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFolder) {
-  std::string folder = Normalize(virtualFolder);
+bool PathMapping::PlacesFolderAt(const std::string& virtualFolder, const char* leaf) {
+  // "/" joins its entries without a "/" of its own.
+  const size_t folderLength = virtualFolder == "/" ? 0 : virtualFolder.size();
+  const size_t leafLength = strlen(leaf);
   MappingState& state = State();
   auto guard = Prepared(state);
-  return PlacedLeaves(state, folder);
-}
-
-bool PathMapping::PlacesFolderAt(const std::string& virtualFolder, const char* leaf) {
-  // Asked at each opening by name in an open folder, mostly of the folder
-  // asked about last (a mail folder making its messages): the thread keeps
-  // the names placed there, which hold while the stamp stays the one they
-  // were listed under, and needs the lock only for another folder.
-  struct Kept {
-    uint64_t stamp = 0;
-    std::string folder;
-    std::vector<std::string> leaves;
-  };
-  thread_local Kept kept;
-  MappingState& state = State();
-  if (state.placesStamp.load(std::memory_order_acquire) != kept.stamp ||
-      kept.folder != virtualFolder) {
-    auto guard = Prepared(state);
-    kept.folder = virtualFolder;
-    kept.leaves = PlacedLeaves(state, virtualFolder);
-    kept.stamp = state.placesStamp.load(std::memory_order_relaxed);
-  }
-  for (const std::string& placed : kept.leaves)
-    if (placed == leaf) return true;
+  for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
+    for (const Mapping& mapping : *list) {
+      const std::string& at = mapping.virtualFolder;
+      if (at.size() == folderLength + 1 + leafLength &&
+          at.compare(0, folderLength, virtualFolder, 0, folderLength) == 0 &&
+          at[folderLength] == '/' && at.compare(folderLength + 1, leafLength, leaf) == 0)
+        return true;
+    }
   return false;
 }
 
@@ -473,7 +446,6 @@ void PathMapping::Mount(const std::string& virtualFolder, const std::string& rea
   }
   if (!realFolder.empty() && realFolder[0] == '/')
     state.mounts.push_back({folder, Canonical(FoldPath(realFolder), false)});
-  PlacesChanged(state);
 }
 
 std::string PathMapping::AppFolder() {
@@ -491,7 +463,6 @@ void PathMapping::SetRootForTesting(const char* realRoot) {
   // Texts filled with the old root no longer hold it.
   state.rootStamp.store(0, std::memory_order_release);
   state.mounts.clear();
-  PlacesChanged(state);
   state.appMounted = false;
   state.movePending = false;
   if (realRoot == nullptr) {
