@@ -277,11 +277,12 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
 status_t BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists) {
   if (path == nullptr || path[0] == '\0') return B_BAD_VALUE;
   if (fStatus != B_OK) return B_NO_INIT;
+  std::string target = JoinVirtual(fPath, path);
   uint32 mode = B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE;
   if (failIfExists) mode |= B_FAIL_IF_EXISTS;
   BFile scratch;
   BFile* opened = file != nullptr ? file : &scratch;
-  return opened->SetTo(this, path, mode);
+  return opened->SetTo(target.c_str(), mode);
 }
 
 status_t create_directory(const char* path, mode_t mode) {

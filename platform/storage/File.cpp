@@ -28,34 +28,18 @@ BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode) : fMode(0
 
 BFile::~BFile() = default;
 
-namespace {
-
-// The open(2) flags of an open mode; false for a mode that asks for
-// neither reading nor writing alone nor both.
-bool FlagsFor(uint32 openMode, int* flags) {
-  *flags = static_cast<int>(openMode & O_ACCMODE);
-  if (*flags == O_ACCMODE) return false;
-  if (openMode & B_CREATE_FILE) *flags |= O_CREAT;
-  if (openMode & B_FAIL_IF_EXISTS) *flags |= O_CREAT | O_EXCL;
-  if (openMode & B_ERASE_FILE) *flags |= O_TRUNC;
-  return true;
-}
-
-}  // namespace
-
 status_t BFile::OpenFile(const std::string& virtualPath, uint32 openMode) {
   Unset();
   fMode = 0;
-  int flags;
-  if (!FlagsFor(openMode, &flags)) return fStatus = B_BAD_VALUE;
+  int flags = static_cast<int>(openMode & O_ACCMODE);
+  if (flags == O_ACCMODE) return fStatus = B_BAD_VALUE;
+  if (openMode & B_CREATE_FILE) flags |= O_CREAT;
+  if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL;
+  if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
   // B_OPEN_AT_END moves the start position only; O_APPEND would also force
   // every WriteAt to the end.
   status_t status = OpenNode(virtualPath, flags, 0644);
   if (status != B_OK) return status;
-  return Opened(openMode, flags);
-}
-
-status_t BFile::Opened(uint32 openMode, int flags) {
   // open(2) refuses a folder for writing or creating (EISDIR) itself; only
   // one opened for reading alone needs a look.
   struct stat st;
@@ -65,7 +49,7 @@ status_t BFile::Opened(uint32 openMode, int flags) {
     return fStatus = B_IS_A_DIRECTORY;
   }
   if ((openMode & B_OPEN_AT_END) && lseek(fFd, 0, SEEK_END) < 0) {
-    status_t status = StatusForErrno(errno);
+    status = StatusForErrno(errno);
     Unset();
     return fStatus = status;
   }
@@ -103,13 +87,7 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) 
     Unset();
     return fStatus = B_BAD_VALUE;
   }
-  Unset();
-  fMode = 0;
-  int flags;
-  if (!FlagsFor(openMode, &flags)) return fStatus = B_BAD_VALUE;
-  status_t status = OpenNodeIn(dir, path, flags, 0644);
-  if (status != B_OK) return status;
-  return Opened(openMode, flags);
+  return OpenFile(JoinVirtual(dir->VirtualPath(), path), openMode);
 }
 
 bool BFile::IsReadable() const {

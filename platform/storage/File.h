@@ -49,8 +49,6 @@ public:
 
 private:
   status_t OpenFile(const std::string& virtualPath, uint32 openMode);
-  // What follows a successful open with `flags`, made from `openMode`.
-  status_t Opened(uint32 openMode, int flags);
 
   uint32 fMode;
 };

@@ -68,40 +68,6 @@ status_t BNode::OpenNode(const std::string& virtualPath, int openFlags, mode_t c
   status_t status = CheckLengths(virtualPath);
   if (status != B_OK) return fStatus = status;
   std::string real = PathMapping::ToReal(virtualPath);
-  return OpenAt(AT_FDCWD, real.c_str(), virtualPath, openFlags, createMode);
-}
-
-namespace {
-
-// A name of one entry: not empty, no "/", neither "." nor "..".
-bool IsPlainLeaf(const char* name) {
-  if (name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr) return false;
-  return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
-}
-
-}  // namespace
-
-status_t BNode::OpenNodeIn(const BDirectory* folder, const char* leaf, int openFlags,
-                           mode_t createMode) {
-  const BNode* folderNode = folder;
-  const std::string& at = folder->VirtualPath();
-  if (folderNode == this || !IsPlainLeaf(leaf) || PathMapping::PlacesFolderAt(at, leaf))
-    return OpenNode(JoinVirtual(at, leaf), openFlags, createMode);
-  // The folder's path is normalised and the leaf is one plain name: their
-  // join is normalised as it stands.
-  std::string virtualPath;
-  virtualPath.reserve(at.size() + 1 + strlen(leaf));
-  if (at != "/") virtualPath = at;
-  virtualPath += '/';
-  virtualPath += leaf;
-  Unset();
-  status_t status = CheckLengths(virtualPath);
-  if (status != B_OK) return fStatus = status;
-  return OpenAt(folderNode->fFd, leaf, virtualPath, openFlags, createMode);
-}
-
-status_t BNode::OpenAt(int folderFd, const char* name, const std::string& virtualPath,
-                       int openFlags, mode_t createMode) {
   const bool mayCreate = (openFlags & O_CREAT) != 0;
   if (mayCreate && (openFlags & O_EXCL) == 0 && (openFlags & O_ACCMODE) != O_RDONLY) {
     // Made here, or opened as it is: a file this open makes is known to
@@ -110,19 +76,19 @@ status_t BNode::OpenAt(int folderFd, const char* name, const std::string& virtua
     // (Only for writing: open(2) refuses a folder then, with or without
     // O_CREAT.)
     for (int tries = 0; tries < 3 && fFd < 0; tries++) {
-      fFd = openat(folderFd, name, openFlags | O_EXCL | O_CLOEXEC, createMode);
+      fFd = open(real.c_str(), openFlags | O_EXCL | O_CLOEXEC, createMode);
       if (fFd >= 0) {
         fUntyped = true;
         break;
       }
       if (errno != EEXIST) break;
-      fFd = openat(folderFd, name, (openFlags & ~O_CREAT) | O_CLOEXEC);
+      fFd = open(real.c_str(), (openFlags & ~O_CREAT) | O_CLOEXEC);
       if (fFd < 0 && errno != ENOENT) break;
     }
     if (fFd < 0 && (errno == EEXIST || errno == ENOENT))
-      fFd = openat(folderFd, name, openFlags | O_CLOEXEC, createMode);
+      fFd = open(real.c_str(), openFlags | O_CLOEXEC, createMode);
   } else {
-    fFd = openat(folderFd, name, openFlags | O_CLOEXEC, createMode);
+    fFd = open(real.c_str(), openFlags | O_CLOEXEC, createMode);
     fUntyped = fFd >= 0 && mayCreate;
   }
   if (fFd < 0) return fStatus = StatusForErrno(errno);
@@ -202,11 +168,9 @@ status_t BNode::SetTo(const char* path) {
 }
 
 status_t BNode::SetTo(const BDirectory* dir, const char* path) {
-  if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr) {
-    Unset();
-    return fStatus = B_BAD_VALUE;
-  }
-  return OpenNodeIn(dir, path, O_PATH);
+  Unset();
+  if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr) return fStatus = B_BAD_VALUE;
+  return OpenNode(JoinVirtual(dir->VirtualPath(), path), O_PATH);
 }
 
 void BNode::Unset() {

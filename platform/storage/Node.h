@@ -87,14 +87,6 @@ protected:
   // With O_CREAT and without O_EXCL, the node tells whether this open made
   // the file, which then has no attributes yet.
   status_t OpenNode(const std::string& virtualPath, int openFlags, mode_t createMode = 0644);
-  // The same for `leaf` in the open folder `folder`. A plain name of an
-  // entry of the real folder behind it is opened through the folder's
-  // descriptor: one step, instead of mapping the joined path and walking
-  // each of its folders again (a mail folder makes its messages this way).
-  // A path of several steps, "." or "..", or a name the name space places
-  // elsewhere is opened as OpenNode opens their joined path.
-  status_t OpenNodeIn(const BDirectory* folder, const char* leaf, int openFlags,
-                      mode_t createMode = 0644);
   void CloseNode();
   status_t SetTimes(const struct timespec times[2]) override;
 
@@ -110,10 +102,6 @@ private:
   // reading, which the calls on extended attributes need; where it cannot,
   // they go through the descriptor's /proc path.
   status_t GetIdentity(storage_detail::NodeIdentity* identity) const;
-  // Opens `name` relative to the folder open on `folderFd` (AT_FDCWD: a
-  // real path) as OpenNode describes; the node is then at `virtualPath`.
-  status_t OpenAt(int folderFd, const char* name, const std::string& virtualPath, int openFlags,
-                  mode_t createMode);
   // How the store reaches the node for one call; `procPath` (64 bytes)
   // holds the /proc path when needed.
   status_t GetHandle(storage_detail::NodeHandle* handle, char* procPath) const;

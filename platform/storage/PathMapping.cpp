@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -415,23 +414,6 @@ std::vector<std::string> PathMapping::MappedNames(const std::string& virtualFold
       }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool PathMapping::PlacesFolderAt(const std::string& virtualFolder, const char* leaf) {
-  // "/" joins its entries without a "/" of its own.
-  const size_t folderLength = virtualFolder == "/" ? 0 : virtualFolder.size();
-  const size_t leafLength = strlen(leaf);
-  MappingState& state = State();
-  auto guard = Prepared(state);
-  for (const std::vector<Mapping>* list : {&state.table, &state.mounts})
-    for (const Mapping& mapping : *list) {
-      const std::string& at = mapping.virtualFolder;
-      if (at.size() == folderLength + 1 + leafLength &&
-          at.compare(0, folderLength, virtualFolder, 0, folderLength) == 0 &&
-          at[folderLength] == '/' && at.compare(folderLength + 1, leafLength, leaf) == 0)
-        return true;
-    }
-  return false;
 }
 
 void PathMapping::Mount(const std::string& virtualFolder, const std::string& realFolder) {

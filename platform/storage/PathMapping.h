@@ -63,10 +63,6 @@ public:
   // "/boot/home"): listings show them although the real folder behind the
   // virtual one may hold no such entry.
   static std::vector<std::string> MappedNames(const std::string& virtualFolder);
-  // Whether the table or a mount puts a folder of its own at `leaf` (one
-  // plain name) in the normalised virtual folder `virtualFolder`, so that the
-  // real folder behind `virtualFolder` is not where that entry lies.
-  static bool PlacesFolderAt(const std::string& virtualFolder, const char* leaf);
 
   // Mounts a real folder at a virtual folder (which then shadows whatever the
   // table puts there). An empty realFolder removes the mount.

@@ -454,31 +454,6 @@ TEST_F(AttributeTravelTest, MovesToAnotherFileSystemKeepEveryAttribute) {
   EXPECT_EQ(answer, "");
 }
 
-// Files made by their names in an open folder of a file system with no
-// room for one more say that the disk is full, and the folder keeps the
-// ones made before.
-TEST_F(AttributeTravelTest, AFileMadeInAFolderOfAFullDiskSaysTheDiskIsFull) {
-  std::string answer = InMountNamespace([this]() -> std::string {
-    std::string failure = Mount(Real("/boot/home/full"), "tmpfs", "size=64k,nr_inodes=8");
-    if (!failure.empty()) return failure;
-    BDirectory folder("/boot/home/full");
-    if (folder.InitCheck() != B_OK) return "the folder did not open";
-    status_t status = B_OK;
-    int made = 0;
-    for (; made < 32 && status == B_OK; made++) {
-      BFile file;
-      status = folder.CreateFile(("message " + std::to_string(made)).c_str(), &file, true);
-    }
-    if (status != B_DEVICE_FULL) return "the last file said " + std::to_string(status);
-    if (made < 2 || folder.CountEntries() != made - 1)
-      return "the folder holds " + std::to_string(folder.CountEntries()) + " of " +
-             std::to_string(made - 1) + " files";
-    return "";
-  });
-  if (answer.compare(0, 5, "skip:") == 0) GTEST_SKIP() << answer.substr(6);
-  EXPECT_EQ(answer, "");
-}
-
 // An index of the earlier kind held every value itself. Its first opening
 // writes them onto their files; interrupted (the process killed after the
 // first files), the next start finishes: every value is on its file, and

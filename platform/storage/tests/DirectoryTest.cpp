@@ -123,16 +123,6 @@ TEST_F(DirectoryTest, EntriesRemovedWhileListingArePassedOver) {
   EXPECT_STREQ("C", name);
 }
 
-// A real folder mounted at "/boot/home/folder/placed" for as long as it
-// lives, over a file of that name in the real folder, which it hides.
-class PlacedFolder {
-public:
-  explicit PlacedFolder(const std::string& real) {
-    PathMapping::Mount("/boot/home/folder/placed", real);
-  }
-  ~PlacedFolder() { PathMapping::Mount("/boot/home/folder/placed", ""); }
-};
-
 // Each dirent says its entry's kind and inode as the entry itself has them:
 // a link stays a link, and a folder the name space places here is that
 // folder, whatever the real folder holds under the same name.
@@ -141,7 +131,12 @@ TEST_F(DirectoryTest, DirentsSayEachEntrysKindAndInode) {
   WriteReal("/boot/home/folder/placed", "a file the placed folder hides");
   const std::string elsewhere = Real("/elsewhere");
   ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
-  PlacedFolder placed(elsewhere);
+  struct Placed {
+    explicit Placed(const std::string& real) {
+      PathMapping::Mount("/boot/home/folder/placed", real);
+    }
+    ~Placed() { PathMapping::Mount("/boot/home/folder/placed", ""); }
+  } placed(elsewhere);
 
   std::map<std::string, std::pair<unsigned char, ino_t>> listed;
   BDirectory dir("/boot/home/folder");
@@ -170,9 +165,9 @@ TEST_F(DirectoryTest, DirentsSayEachEntrysKindAndInode) {
 }
 
 // A node opened or made by its name in an open folder is the one the
-// joined path names: a plain name goes through the folder's descriptor, and
-// a name the name space places elsewhere, or a path of several steps, does
-// not. The node then has the joined path: the index finds it there.
+// joined path names, a name the name space places elsewhere and a path of
+// several steps included. The node then has the joined path: the index
+// finds it there.
 TEST_F(DirectoryTest, NodesOpenedByNameInAFolderAreTheOnesTheirPathsName) {
   WriteReal("/boot/home/folder/placed", "a file the placed folder hides");
   const std::string elsewhere = Real("/elsewhere");
@@ -210,6 +205,30 @@ TEST_F(DirectoryTest, NodesOpenedByNameInAFolderAreTheOnesTheirPathsName) {
   EXPECT_EQ(B_IS_A_DIRECTORY, BFile(&dir, ".", B_READ_ONLY).InitCheck());
   EXPECT_EQ(B_NAME_TOO_LONG, BFile(&dir, std::string(B_FILE_NAME_LENGTH, 'x').c_str(),
                                    B_READ_WRITE | B_CREATE_FILE).InitCheck());
+}
+
+// A folder open in the program goes by its path: once the folder was
+// removed and made again under its name (a backup restored, a folder
+// emptied by another program), or moved away and another made in its
+// place, what the program makes in it goes to the folder now at that path.
+TEST_F(DirectoryTest, FilesMadeInAnOpenFolderGoWhereItsPathNowLeads) {
+  ASSERT_EQ(B_OK, create_directory("/boot/home/box", 0755));
+  BDirectory box("/boot/home/box");
+  ASSERT_EQ(B_OK, box.InitCheck());
+  const std::string real = Real("/boot/home/box");
+  ASSERT_EQ(0, rmdir(real.c_str()));
+  ASSERT_EQ(0, mkdir(real.c_str(), 0755));
+  BFile remade;
+  ASSERT_EQ(B_OK, box.CreateFile("after-remaking", &remade, true));
+  struct stat st;
+  EXPECT_EQ(0, stat((real + "/after-remaking").c_str(), &st));
+
+  ASSERT_EQ(0, rename(real.c_str(), Real("/boot/home/box.old").c_str()));
+  ASSERT_EQ(0, mkdir(real.c_str(), 0755));
+  BFile moved(&box, "after-moving", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+  ASSERT_EQ(B_OK, moved.InitCheck());
+  EXPECT_EQ(0, stat((real + "/after-moving").c_str(), &st));
+  EXPECT_NE(0, stat(Real("/boot/home/box.old/after-moving").c_str(), &st));
 }
 
 TEST_F(DirectoryTest, CreateDirectoryMakesEveryLevel) {
