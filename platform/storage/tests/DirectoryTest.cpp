@@ -123,6 +123,16 @@ TEST_F(DirectoryTest, EntriesRemovedWhileListingArePassedOver) {
   EXPECT_STREQ("C", name);
 }
 
+// A real folder mounted at "/boot/home/folder/placed" for as long as it
+// lives, over a file of that name in the real folder, which it hides.
+class PlacedFolder {
+public:
+  explicit PlacedFolder(const std::string& real) {
+    PathMapping::Mount("/boot/home/folder/placed", real);
+  }
+  ~PlacedFolder() { PathMapping::Mount("/boot/home/folder/placed", ""); }
+};
+
 // Each dirent says its entry's kind and inode as the entry itself has them:
 // a link stays a link, and a folder the name space places here is that
 // folder, whatever the real folder holds under the same name.
@@ -131,12 +141,7 @@ TEST_F(DirectoryTest, DirentsSayEachEntrysKindAndInode) {
   WriteReal("/boot/home/folder/placed", "a file the placed folder hides");
   const std::string elsewhere = Real("/elsewhere");
   ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
-  struct Placed {
-    explicit Placed(const std::string& real) {
-      PathMapping::Mount("/boot/home/folder/placed", real);
-    }
-    ~Placed() { PathMapping::Mount("/boot/home/folder/placed", ""); }
-  } placed(elsewhere);
+  PlacedFolder placed(elsewhere);
 
   std::map<std::string, std::pair<unsigned char, ino_t>> listed;
   BDirectory dir("/boot/home/folder");
