@@ -243,6 +243,44 @@ TEST(CStringCleanTest, WrappingOnlyBreaksLines)
   EXPECT_STREQ("x\n", line.Text());
 }
 
+// The lines that fit are passed over many bytes at a time: a line one
+// column too long, or one that holds a high byte, is found wherever it
+// falls in or across those blocks, and only it is cut.
+TEST(CStringCleanTest, WrappingFindsTheLineThatDoesNotFitWhereverItStarts)
+{
+  const int32 width = 72;
+  const std::string full(width, 'b');
+  const std::string shorter(width - 1, 'b');
+  struct {
+    const char* name;
+    std::string line;
+    std::string wrapped;
+  } cases[] = {
+      {"fits", full + "\n", full + "\n"},
+      {"long", full + "b\n", full + "\nb\n"},
+      // As many columns as the width in one byte more fit; one more do not.
+      {"wide", shorter + "\xC3\xA9\n", shorter + "\xC3\xA9\n"},
+      {"wide long", full + "\xC3\xA9\n", full + "\n\xC3\xA9\n"},
+      {"last", full + "b", full + "\nb"},
+  };
+  for (const auto& c : cases) {
+    const bool last = std::string(c.name) == "last";
+    for (size_t shift = 0; shift < 140; shift++) {
+      // Lines that fit, then the case's line at `shift`, then more that fit.
+      std::string before;
+      while (before.size() < shift) {
+        size_t room = shift - before.size() - 1;
+        before += std::string(room < 70 ? room : before.size() % 70, 'a') + "\n";
+      }
+      const std::string after = last ? "" : "tail\n" + std::string(60, 'c') + "\n" + full + "\n";
+      String text((before + c.line + after).c_str());
+      coupe_ligne_TextView(&text, width, false, 'utf8');
+      EXPECT_EQ(before + c.wrapped + after, std::string(text.Text(), text.Length()))
+          << c.name << " at " << shift;
+    }
+  }
+}
+
 TEST(CStringCleanTest, EnrichedText)
 {
   struct { const char* in; const char* out; } cases[] = {
