@@ -101,6 +101,7 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
   // Read straight into the text's own block, with room for the line feed
   // the writer's wrapping puts after a last line that lacks one.
   char* block = new char[(size_t)length + 2];
+  advise_large_pages(block, (size_t)length + 2);
   ssize_t read = length > 0 ? fFile->ReadAt(begin, block, (size_t)length) : 0;
   text->Adopt(block, read > 0 ? (uint32)read : 0, (uint32)length + 1);
   uint32 used = *charset;

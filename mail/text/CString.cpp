@@ -6,7 +6,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -586,6 +589,19 @@ int32 String::GlyphWidth(int32 position) const
 }
 
 // Free helpers
+
+void advise_large_pages(void* block, size_t size)
+{
+  const uintptr_t kLargePage = 2 << 20;
+  if (block == nullptr || size < 2 * kLargePage)
+    return;
+  // Only the whole large pages inside the block: the bytes around it may
+  // belong to other blocks.
+  uintptr_t start = ((uintptr_t)block + kLargePage - 1) & ~(kLargePage - 1);
+  uintptr_t end = ((uintptr_t)block + size) & ~(kLargePage - 1);
+  if (end > start)
+    madvise((void*)start, end - start, MADV_HUGEPAGE);
+}
 
 uint32 seven_bit_run(const char* text, uint32 length, bool stop_at_nul)
 {
