@@ -282,10 +282,11 @@ namespace {
 // Plays an SMTP server whose greeting and replies come from the test;
 // commands without a reply of their own get "250 OK". `data`, when given,
 // receives the lines of the message's text up to the end marker, each with
-// its CR LF, as they came.
+// its CR LF, as they came. `at_end`, when given, runs at each end marker;
+// false drops the connection there, before the message's reply.
 void PlaySmtp(ScriptedConnection& connection, const std::string& greeting,
               const std::vector<std::pair<std::string, std::string>>& replies,
-              std::string* data = nullptr)
+              std::string* data = nullptr, const std::function<bool()>& at_end = nullptr)
 {
   if (!connection.Send(greeting))
     return;
@@ -295,6 +296,8 @@ void PlaySmtp(ScriptedConnection& connection, const std::string& greeting,
     if (inData) {
       if (line == ".") {
         inData = false;
+        if (at_end && !at_end())
+          return;
         connection.Send("250 Accepted\r\n");
       } else if (data != nullptr) {
         *data += line + "\r\n";
@@ -575,20 +578,10 @@ TEST_F(SMTPTest, AFileWrittenAheadIsRemovedWhenItsMessageIsNotSent)
       // reply never given, as the second's file is written.
       {"stored",
        [&](ScriptedConnection& connection) {
-         connection.Send("220 hi\r\n");
-         std::string line;
-         bool in_data = false;
-         while (connection.ReadLine(&line)) {
-           if (in_data) {
-             if (line == ".") {
-               written_ahead();
-               return;
-             }
-             continue;
-           }
-           in_data = line == "DATA";
-           connection.Send(in_data ? "354 go\r\n" : "250 OK\r\n");
-         }
+         PlaySmtp(connection, "220 hi\r\n", {{"DATA", "354 go\r\n"}}, nullptr, [&] {
+           written_ahead();
+           return false;
+         });
        },
        {0, 1},
        false},
