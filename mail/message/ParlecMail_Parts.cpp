@@ -108,10 +108,11 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
   if (used == 'deft')
     used = preferences != nullptr ? (uint32)preferences->text_charset : 'iso1';
   *charset = text->convertMIME_UTF(used, (uint32)encoding);
-  text->nettoyage_texte();
+  // Every CR goes, those of the CR LF line ends and lone ones alike, in
+  // one pass.
+  text->nettoyage_crlf();
   if (*charset == 'sjis')
     *charset = 'jis ';
-  text->nettoyage('\r', false);
   if (page_text) {
     std::string page = parlec_html_text(std::string(text->Text(), text->Length()));
     text->Set(page.data(), (uint32)page.size());

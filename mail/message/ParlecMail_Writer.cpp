@@ -2,9 +2,6 @@
 // its text parts and its enclosure lists, as the local copy (the message's
 // own file, text only) or the wire copy (signature, wrapped text, every
 // enclosure encoded, dots stuffed).
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -232,7 +229,7 @@ public:
         if (fSize - from < kBlock)
           return static_cast<const char*>(memchr(fBytes + from, '\n', fSize - from));
         fBlock = from;
-        fFeeds = Feeds(fBytes + from);
+        fFeeds = byte_mask64(fBytes + from, '\n');
         fLoaded = true;
       }
       const uint64 feeds = fFeeds & (~0ULL << (from - fBlock));
@@ -245,25 +242,6 @@ public:
 
 private:
   static const size_t kBlock = 64;
-
-  // One bit for each line feed of the block's bytes.
-  static uint64 Feeds(const char* block)
-  {
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    const __m128i* at = reinterpret_cast<const __m128i*>(block);
-    return (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), feed)) |
-           (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), feed)) << 16 |
-           (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 2), feed)) << 32 |
-           (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 3), feed)) << 48;
-#else
-    uint64 feeds = 0;
-    for (size_t i = 0; i < kBlock; i++)
-      if (block[i] == '\n')
-        feeds |= 1ULL << i;
-    return feeds;
-#endif
-  }
 
   const char* fBytes;
   size_t fSize;

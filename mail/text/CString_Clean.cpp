@@ -59,9 +59,32 @@ void String::nettoyage_texte()
 
 void String::nettoyage_crlf()
 {
-  const char* t = fText;
-  std::string out = Filter(t, fLength, [&](uint32 i) { return t[i] != '\r'; });
-  Set(out.data(), (uint32)out.size());
+  // Drops every CR in place, a block of 64 bytes at a time: a text read
+  // back from a message's file has one on each of its lines.
+  char* t = fText;
+  const uint32 n = fLength;
+  const char* first = static_cast<const char*>(memchr(t, '\r', n));
+  if (first == nullptr)
+    return;
+  uint32 out = (uint32)(first - t);
+  uint32 i = out;
+  for (; i + 64 <= n; i += 64) {
+    uint64 crs = byte_mask64(t + i, '\r');
+    uint32 from = i;
+    for (; crs != 0; crs &= crs - 1) {
+      const uint32 cr = i + (uint32)__builtin_ctzll(crs);
+      memmove(t + out, t + from, cr - from);
+      out += cr - from;
+      from = cr + 1;
+    }
+    memmove(t + out, t + from, i + 64 - from);
+    out += i + 64 - from;
+  }
+  for (; i < n; i++)
+    if (t[i] != '\r')
+      t[out++] = t[i];
+  fLength = out;
+  t[out] = 0;
 }
 
 void String::nettoyage__n()
@@ -546,19 +569,12 @@ uint32 FittingAsciiLines(const char* t, uint32 length, int32 width)
   const uint32 kBlock = 64;
   if (width < (int32)kBlock)
     return 0;
-  const __m128i feed = _mm_set1_epi8('\n');
   for (uint32 i = 0; i + kBlock <= length; i += kBlock) {
     const __m128i* at = reinterpret_cast<const __m128i*>(t + i);
-    const __m128i a = _mm_loadu_si128(at);
-    const __m128i b = _mm_loadu_si128(at + 1);
-    const __m128i c = _mm_loadu_si128(at + 2);
-    const __m128i d = _mm_loadu_si128(at + 3);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                       _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)))) != 0)
       return lineStart;
-    const uint64 feeds = (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(a, feed)) |
-                         (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(b, feed)) << 16 |
-                         (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(c, feed)) << 32 |
-                         (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(d, feed)) << 48;
+    const uint64 feeds = byte_mask64(t + i, '\n');
     if (feeds == 0) {
       if (i + kBlock - lineStart > (uint32)width)
         return lineStart;

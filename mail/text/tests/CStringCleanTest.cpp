@@ -2,6 +2,9 @@
 // quoting, wrapping and enriched text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "CString.h"
@@ -246,6 +249,32 @@ TEST(CStringCleanTest, WrappingOnlyBreaksLines)
 // The lines that fit are passed over many bytes at a time: a line one
 // column too long, or one that holds a high byte, is found wherever it
 // falls in or across those blocks, and only it is cut.
+// The CRs are dropped a block of bytes at a time: a CR alone, a CR LF and
+// two CRs in a row go wherever they fall in or across a block and in the
+// tail after the last whole one, and nothing else moves out of order.
+TEST(CStringCleanTest, EveryCrGoesWhereverItFalls)
+{
+  for (size_t length : {1u, 63u, 64u, 65u, 127u, 128u, 130u, 200u}) {
+    std::string text;
+    for (size_t i = 0; i < length; i++)
+      text += (char)('a' + i % 26);
+    for (size_t at = 0; at < length; at++) {
+      for (const char* odd : {"\r", "\r\n", "\r\r"}) {
+        std::string marked = text;
+        marked.replace(at, std::min(strlen(odd), length - at), odd, std::min(strlen(odd), length - at));
+        // A second CR further on, in the same block or the next.
+        if (at + 40 < length)
+          marked[at + 40] = '\r';
+        std::string expected;
+        std::remove_copy(marked.begin(), marked.end(), std::back_inserter(expected), '\r');
+        String s(marked.c_str());
+        s.nettoyage_crlf();
+        EXPECT_EQ(expected, std::string(s.Text(), s.Length())) << length << " " << at << " " << odd;
+      }
+    }
+  }
+}
+
 TEST(CStringCleanTest, WrappingFindsTheLineThatDoesNotFitWhereverItStarts)
 {
   const int32 width = 72;
