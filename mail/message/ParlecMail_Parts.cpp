@@ -101,16 +101,18 @@ bool ParlecMail::get_content_bloc(int32 index, String* text, uint32* charset, bo
   // Read straight into the text's own block, with room for the line feed
   // the writer's wrapping puts after a last line that lacks one.
   char* block = new char[(size_t)length + 2];
+  advise_large_pages(block, (size_t)length + 2);
   ssize_t read = length > 0 ? fFile->ReadAt(begin, block, (size_t)length) : 0;
   text->Adopt(block, read > 0 ? (uint32)read : 0, (uint32)length + 1);
   uint32 used = *charset;
   if (used == 'deft')
     used = preferences != nullptr ? (uint32)preferences->text_charset : 'iso1';
   *charset = text->convertMIME_UTF(used, (uint32)encoding);
-  text->nettoyage_texte();
+  // Every CR goes, those of the CR LF line ends and lone ones alike, in
+  // one pass.
+  text->nettoyage_crlf();
   if (*charset == 'sjis')
     *charset = 'jis ';
-  text->nettoyage('\r', false);
   if (page_text) {
     std::string page = parlec_html_text(std::string(text->Text(), text->Length()));
     text->Set(page.data(), (uint32)page.size());

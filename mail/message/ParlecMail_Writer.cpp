@@ -11,12 +11,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
-#include <vector>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "DataIO.h"
 #include "File.h"
@@ -209,13 +213,54 @@ bool MessagePartBytes(const char* path, std::string* bytes, const char** encodin
   return true;
 }
 
+// Finds the line feeds of a text front to back, 64 bytes at a time: a body
+// of megabytes holds hundreds of thousands of short lines, for each of
+// which a search call of its own costs more than the copy of the line.
+class FeedFinder {
+public:
+  FeedFinder(const char* bytes, size_t size) : fBytes(bytes), fSize(size) {}
+
+  // The first line feed at or after `from`, null when there is none; each
+  // call starts at or after where the one before started.
+  const char* Next(size_t from)
+  {
+    while (from < fSize) {
+      if (!fLoaded || from >= fBlock + kBlock) {
+        if (fSize - from < kBlock)
+          return static_cast<const char*>(memchr(fBytes + from, '\n', fSize - from));
+        fBlock = from;
+        fFeeds = byte_mask64(fBytes + from, '\n');
+        fLoaded = true;
+      }
+      const uint64 feeds = fFeeds & (~0ULL << (from - fBlock));
+      if (feeds != 0)
+        return fBytes + fBlock + __builtin_ctzll(feeds);
+      from = fBlock + kBlock;
+    }
+    return nullptr;
+  }
+
+private:
+  static const size_t kBlock = 64;
+
+  const char* fBytes;
+  size_t fSize;
+  size_t fBlock = 0;
+  uint64 fFeeds = 0;
+  bool fLoaded = false;
+};
+
 // The message's text on its way into the output file: the pieces the writer
 // makes (header, part headers, bodies, encoded enclosures) are written in
 // the order they come, through one buffer of kOutputChunk bytes, and a
 // piece larger than that (a long body of the local copy) goes from its own
 // block straight to the file; nothing holds the whole message. The wire copy has the "." that begins a line
 // doubled on the way: only the first byte of the text and the byte after
-// each LF can begin one.
+// each LF can begin one. A wire copy of more than one buffer (a large body
+// or enclosure, sent at once) has its full buffers written to the file by
+// a thread of the output's own while the next one is filled: the system's
+// part of a write of megabytes (the file's new pages) costs as much as
+// making the text.
 class MessageOutput : public BPositionIO {
 public:
   MessageOutput(BPositionIO* file, bool stuff_dots)
@@ -223,12 +268,15 @@ public:
   {
   }
 
+  ~MessageOutput() override { StopWriter(); }
+
   // Writes what is still buffered; answers whether every byte reached the
   // file.
   bool Finish()
   {
-    Flush();
-    return fError == B_OK;
+    Flush(false);
+    StopWriter();
+    return fWriteError == B_OK;
   }
 
   ssize_t Write(const void* buffer, size_t size) override
@@ -254,16 +302,18 @@ public:
     if (!fStuffDots)
       Emit(bytes, size);
     fPosition += (off_t)size;
-    return fError == B_OK ? (ssize_t)size : (ssize_t)fError;
+    // With the writer at work, a failure to write is told by Finish.
+    return fWriter.joinable() || fWriteError == B_OK ? (ssize_t)size : (ssize_t)fWriteError;
   }
 
   // Writes the bytes with a CR put before each LF, as String::ajout_crlf
   // would, without making the longer copy first.
   void WriteWithCrlf(const char* bytes, size_t size)
   {
+    FeedFinder feeds(bytes, size);
     size_t start = 0;
     while (start < size) {
-      const char* feed = static_cast<const char*>(memchr(bytes + start, '\n', size - start));
+      const char* feed = feeds.Next(start);
       size_t end = feed == nullptr ? size : (size_t)(feed - bytes);
       const bool dot = fStuffDots && fLineStart && end > start && bytes[start] == '.';
       if (feed != nullptr && fUsed + (end - start) + 3 <= kOutputChunk) {
@@ -324,7 +374,7 @@ private:
       fUsed += size;
       return;
     }
-    Flush();
+    Flush(true);
     if (size < kOutputChunk) {
       memcpy(fBuffer.get(), bytes, size);
       fUsed = size;
@@ -333,21 +383,98 @@ private:
     }
   }
 
-  void Flush()
+  // `more`: the text goes on after these bytes.
+  void Flush(bool more)
   {
+    if (fUsed > 0 && fStuffDots && (fWriter.joinable() || (more && StartWriter()))) {
+      // The full buffer goes to the writer, which hands back the one it
+      // wrote before.
+      std::unique_lock<std::mutex> hold(fLock);
+      fIdle.wait(hold, [this] { return fPending == nullptr; });
+      fPending = fBuffer.get();
+      fPendingSize = fUsed;
+      fBuffer.swap(fSpare);
+      fUsed = 0;
+      fWork.notify_one();
+      return;
+    }
     Put(fBuffer.get(), fUsed);
     fUsed = 0;
   }
 
+  // A piece larger than the buffer is written from where it lies, after
+  // the buffers handed to the writer.
   void Put(const char* bytes, size_t size)
   {
-    if (size == 0 || fError != B_OK)
+    WaitForWriter();
+    WriteOut(bytes, size);
+  }
+
+  // Runs on the thread that has the file: the writer while a buffer is
+  // handed to it, else the output's.
+  void WriteOut(const char* bytes, size_t size)
+  {
+    if (size == 0 || fWriteError != B_OK)
       return;
     ssize_t done = fFile->WriteAt(fWritten, bytes, size);
     if (done < 0 || (size_t)done != size)
-      fError = done < 0 ? (status_t)done : B_DEVICE_FULL;
+      fWriteError = done < 0 ? (status_t)done : B_DEVICE_FULL;
     else
       fWritten += (off_t)size;
+  }
+
+  // Starts the writer at the wire copy's first full buffer; without a
+  // thread to spare, the buffers are written in turn.
+  bool StartWriter()
+  {
+    if (fWritten > 0 || fWriteError != B_OK)
+      return false;
+    try {
+      fSpare.reset(new char[kOutputChunk]);
+      fWriter = std::thread([this] { WriterLoop(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // The writer's thread: writes each buffer handed to it; the file's
+  // offset and its error are the writer's until it is idle again.
+  void WriterLoop()
+  {
+    std::unique_lock<std::mutex> hold(fLock);
+    for (;;) {
+      fWork.wait(hold, [this] { return fPending != nullptr || fStop; });
+      if (fPending == nullptr)
+        return;
+      const char* bytes = fPending;
+      size_t size = fPendingSize;
+      hold.unlock();
+      WriteOut(bytes, size);
+      hold.lock();
+      fPending = nullptr;
+      fIdle.notify_all();
+    }
+  }
+
+  void WaitForWriter()
+  {
+    if (!fWriter.joinable())
+      return;
+    std::unique_lock<std::mutex> hold(fLock);
+    fIdle.wait(hold, [this] { return fPending == nullptr; });
+  }
+
+  void StopWriter()
+  {
+    if (!fWriter.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> hold(fLock);
+      fStop = true;
+      fWork.notify_one();
+    }
+    fWriter.join();
   }
 
   BPositionIO* fFile;
@@ -356,10 +483,21 @@ private:
   // The bytes waiting for the file: the first fUsed of kOutputChunk.
   std::unique_ptr<char[]> fBuffer;
   size_t fUsed = 0;
-  // The bytes taken (before any dot was doubled), and those in the file.
+  // The bytes taken (before any dot was doubled), and those in the file
+  // with the first failure to write them.
   off_t fPosition = 0;
   off_t fWritten = 0;
-  status_t fError = B_OK;
+  status_t fWriteError = B_OK;
+  // The writer: the buffer it writes (the one not being filled), and the
+  // lock over fPending and fStop.
+  std::unique_ptr<char[]> fSpare;
+  std::thread fWriter;
+  std::mutex fLock;
+  std::condition_variable fWork;
+  std::condition_variable fIdle;
+  const char* fPending = nullptr;
+  size_t fPendingSize = 0;
+  bool fStop = false;
 };
 
 // The optional header lines: CR LF line ends, no empty line (which would end

@@ -6,7 +6,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <sys/mman.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -586,6 +589,37 @@ int32 String::GlyphWidth(int32 position) const
 }
 
 // Free helpers
+
+uint64 byte_mask64(const char* block, char c)
+{
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  const __m128i* at = reinterpret_cast<const __m128i*>(block);
+  return (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), wanted)) |
+         (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), wanted)) << 16 |
+         (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 2), wanted)) << 32 |
+         (uint64)(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 3), wanted)) << 48;
+#else
+  uint64 mask = 0;
+  for (int i = 0; i < 64; i++)
+    if (block[i] == c)
+      mask |= 1ULL << i;
+  return mask;
+#endif
+}
+
+void advise_large_pages(void* block, size_t size)
+{
+  const uintptr_t kLargePage = 2 << 20;
+  if (block == nullptr || size < 2 * kLargePage)
+    return;
+  // Only the whole large pages inside the block: the bytes around it may
+  // belong to other blocks.
+  uintptr_t start = ((uintptr_t)block + kLargePage - 1) & ~(kLargePage - 1);
+  uintptr_t end = ((uintptr_t)block + size) & ~(kLargePage - 1);
+  if (end > start)
+    madvise((void*)start, end - start, MADV_HUGEPAGE);
+}
 
 uint32 seven_bit_run(const char* text, uint32 length, bool stop_at_nul)
 {

@@ -195,6 +195,15 @@ private:
 
 // Free helpers
 int32 utf8_charlength(unsigned char lead);
+// One bit for each of the 64 bytes at `block` that is `c` (bit i for
+// block[i]): line feeds and CRs of bodies of megabytes are found a block
+// at a time rather than by a search call per line.
+uint64 byte_mask64(const char* block, char c);
+// Asks the system for large pages under a new block of megabytes (a body
+// about to be read or made in it): its pages are then faulted in a few at
+// a time rather than one per 4 KB as they are first written, which costs
+// more than the copy itself. Smaller blocks are left as they are.
+void advise_large_pages(void* block, size_t size);
 // The number of bytes at the start of text below 0x80 (and, with
 // stop_at_nul, other than NUL); read eight at a time, as the texts it
 // checks are whole message bodies.

@@ -3,6 +3,10 @@
 // text/enriched to plain text.
 #include "CString.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,9 +59,32 @@ void String::nettoyage_texte()
 
 void String::nettoyage_crlf()
 {
-  const char* t = fText;
-  std::string out = Filter(t, fLength, [&](uint32 i) { return t[i] != '\r'; });
-  Set(out.data(), (uint32)out.size());
+  // Drops every CR in place, a block of 64 bytes at a time: a text read
+  // back from a message's file has one on each of its lines.
+  char* t = fText;
+  const uint32 n = fLength;
+  const char* first = static_cast<const char*>(memchr(t, '\r', n));
+  if (first == nullptr)
+    return;
+  uint32 out = (uint32)(first - t);
+  uint32 i = out;
+  for (; i + 64 <= n; i += 64) {
+    uint64 crs = byte_mask64(t + i, '\r');
+    uint32 from = i;
+    for (; crs != 0; crs &= crs - 1) {
+      const uint32 cr = i + (uint32)__builtin_ctzll(crs);
+      memmove(t + out, t + from, cr - from);
+      out += cr - from;
+      from = cr + 1;
+    }
+    memmove(t + out, t + from, i + 64 - from);
+    out += i + 64 - from;
+  }
+  for (; i < n; i++)
+    if (t[i] != '\r')
+      t[out++] = t[i];
+  fLength = out;
+  t[out] = 0;
 }
 
 void String::nettoyage__n()
@@ -516,7 +543,7 @@ namespace {
 
 // The start of the line after the one at lineStart when that line is ASCII
 // of no more bytes than columns, which fits as it stands; 0 otherwise.
-// `ascii`: the whole text is known to be ASCII.
+// `ascii`: the text from lineStart on is known to be ASCII.
 uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int32 width, bool ascii)
 {
   const char* feed = static_cast<const char*>(memchr(t + lineStart, '\n', length - lineStart));
@@ -525,6 +552,44 @@ uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int3
       (!ascii && seven_bit_run(t + lineStart, lineEnd - lineStart, false) < lineEnd - lineStart))
     return 0;
   return feed != nullptr ? lineEnd + 1 : length;
+}
+
+// The start of the first line that may not fit: the lines before it are
+// ASCII of no more bytes than columns, found 64 bytes at a time, the line
+// feeds and the high bytes of a block at once, so that a text whose lines
+// all fit (most mail, a body of megabytes among it) is read once. A line
+// in the text's last 64 bytes, or after a block with a high byte, is left
+// to the caller's line by line look. Two line feeds of one block are
+// closer than 64 bytes: a width of at least 64 (72 is the usual) makes
+// every line between them fit.
+uint32 FittingAsciiLines(const char* t, uint32 length, int32 width)
+{
+  uint32 lineStart = 0;
+#if defined(__SSE2__)
+  const uint32 kBlock = 64;
+  if (width < (int32)kBlock)
+    return 0;
+  for (uint32 i = 0; i + kBlock <= length; i += kBlock) {
+    const __m128i* at = reinterpret_cast<const __m128i*>(t + i);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                       _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)))) != 0)
+      return lineStart;
+    const uint64 feeds = byte_mask64(t + i, '\n');
+    if (feeds == 0) {
+      if (i + kBlock - lineStart > (uint32)width)
+        return lineStart;
+      continue;
+    }
+    if (i + (uint32)__builtin_ctzll(feeds) - lineStart > (uint32)width)
+      return lineStart;
+    lineStart = i + (uint32)(63 - __builtin_clzll(feeds)) + 1;
+  }
+#else
+  (void)t;
+  (void)length;
+  (void)width;
+#endif
+  return lineStart;
 }
 
 }  // namespace
@@ -543,10 +608,12 @@ void CutLines(String* text, int32 width, const bool* wide, uint32)
   const char* t = text->Text();
   uint32 length = text->Length();
   // The lines that fit as they stand are passed over; a text made of them
-  // alone is left untouched, with no copy. A text all ASCII (most mail, and
-  // found in one quick pass) has only its lines' lengths to be measured.
-  const bool ascii = seven_bit_run(t, length, false) == length;
-  uint32 lineStart = 0;
+  // alone is left untouched, with no copy. Past the ASCII lines found at
+  // once, a rest all ASCII has only its lines' lengths to be measured.
+  uint32 lineStart = FittingAsciiLines(t, length, width);
+  if (lineStart >= length)
+    return;
+  const bool ascii = seven_bit_run(t + lineStart, length - lineStart, false) == length - lineStart;
   for (uint32 next;
        lineStart < length && (next = NextAfterFittingLine(t, lineStart, length, width, ascii)) != 0;)
     lineStart = next;

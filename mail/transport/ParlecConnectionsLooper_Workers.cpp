@@ -187,6 +187,8 @@ int32 ParlecConnectionsLooper::send_now(void* data)
     connection_SMTP = client;
   }
   client->charge_parametres();
+  // The message's text is written while the connection is opened.
+  client->prepare(block->ref);
   if (client->start_connection()) {
     int8 receipt = 0;
     {
@@ -262,7 +264,8 @@ int32 ParlecConnectionsLooper::send_later(void* data)
     if (put == 0 || active == 0)
       continue;
     bool receipt = false;
-    if (WaitingMessages(name.Text(), &receipt).empty())
+    std::vector<entry_ref> waiting = WaitingMessages(name.Text(), &receipt);
+    if (waiting.empty())
       continue;
 
     auto* client = new ParlecSMTP(name.Text(), looper_connection);
@@ -271,6 +274,9 @@ int32 ParlecConnectionsLooper::send_later(void* data)
       connection_SMTP = client;
     }
     client->charge_parametres();
+    // The first message's text is written while the connection is opened
+    // and greeted; a connection that fails removes it with the client.
+    client->prepare(waiting.front());
     if (client->start_connection()) {
       bool ok = !Stopped(&forced_stop_smtp) && client->hello(receipt ? 1 : 0) && client->reset(true);
       if (ok) {

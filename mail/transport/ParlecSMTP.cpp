@@ -11,8 +11,9 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "BTimer.h"
 #include "File.h"
@@ -65,27 +66,32 @@ bool IsContinuation(const String& line)
   return ReplyCode(line) != 0 && line.Length() > 3 && line.Text()[3] == '-';
 }
 
-// Removes the message's text file when the message is done with it.
-struct TempFile {
+}  // namespace
+
+struct ParlecSMTP::DataText {
+  entry_ref ref;
+  // The file's real path, empty once it is removed, and its path in the
+  // name space.
   std::string real;
-  int fd = -1;
-  ~TempFile() { Remove(); }
-  void Close()
-  {
-    if (fd >= 0)
-      close(fd);
-    fd = -1;
-  }
+  std::string path;
+  // A failure to make it whole: the error of the message's send.
+  int32 error = 0;
+  std::string error_text;
+
+  ~DataText() { Remove(); }
   void Remove()
   {
-    Close();
     if (!real.empty())
       unlink(real.c_str());
     real.clear();
   }
+  void Fail(int32 code, const std::string& text)
+  {
+    Remove();
+    error = code;
+    error_text = text;
+  }
 };
-
-}  // namespace
 
 ParlecSMTP::ParlecSMTP(const char* name, BLooper* target_looper)
     : looper(target_looper), account_name(name != nullptr ? name : "")
@@ -104,6 +110,8 @@ ParlecSMTP::ParlecSMTP(const char* name, BLooper* target_looper)
 
 ParlecSMTP::~ParlecSMTP()
 {
+  TakePrepared(nullptr);
+  fCurrent.reset();
   delete timer;
   delete socket;
 }
@@ -480,57 +488,92 @@ bool ParlecSMTP::ResetAfterFailure()
   return true;
 }
 
-bool ParlecSMTP::SendMessage(entry_ref* ref)
+void ParlecSMTP::MakeDataText(DataText* text)
 {
-  current_ref = ref;
-  TempFile temp;
+  // The message's text for DATA goes into a new file of the user's private
+  // temporary folder, readable by the user alone.
+  const std::string failed = qv_locale_string(2024, kSendFailed);
+  std::string folder;
+  if (!parlec_private_temp_folder(&folder)) {
+    text->Fail(9, failed);
+    return;
+  }
+  std::string pattern = PathMapping::ToReal(folder) + "/Parlec.tmp.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    text->Fail(9, failed);
+    return;
+  }
+  text->real = name.data();
+  fchmod(fd, 0600);
+  text->path = folder + text->real.substr(text->real.rfind('/'));
   {
-    // The message's text for DATA goes into a new file of the user's private
-    // temporary folder, readable by the user alone.
-    std::string folder;
-    bool made = false;
-    if (parlec_private_temp_folder(&folder)) {
-      std::string pattern = PathMapping::ToReal(folder) + "/Parlec.tmp.XXXXXX";
-      std::vector<char> name(pattern.begin(), pattern.end());
-      name.push_back(0);
-      temp.fd = mkostemp(name.data(), O_CLOEXEC);
-      if (temp.fd >= 0) {
-        temp.real = name.data();
-        fchmod(temp.fd, 0600);
-        fTempPath = folder + temp.real.substr(temp.real.rfind('/'));
-        made = true;
-      }
-    }
-    if (!made) {
-      SetError(9, qv_locale_string(2024, kSendFailed));
-      return false;
-    }
-    ParlecMail mail(ref);
-    BFile file(fTempPath.c_str(), B_READ_WRITE);
+    ParlecMail mail(&text->ref);
+    BFile file(text->path.c_str(), B_READ_WRITE);
     if (mail.erreur() != B_OK || file.InitCheck() != B_OK) {
-      SetError(9, qv_locale_string(2024, kSendFailed));
-      return false;
-    }
-    // A text that did not all reach the file (a full disk), or that lacks
-    // an enclosure which could not be read, is not sent.
-    if (!mail.creer_MIME(&file, true)) {
-      if (mail.unread_enclosure().Length() > 0)
-        SetError(9, mail.unread_enclosure_text("the message was not sent").c_str());
-      else
-        SetError(9, qv_locale_string(2024, kSendFailed));
-      return false;
+      text->Fail(9, failed);
+    } else if (!mail.creer_MIME(&file, true)) {
+      // A text that did not all reach the file (a full disk), or that
+      // lacks an enclosure which could not be read, is not sent.
+      text->Fail(9, mail.unread_enclosure().Length() > 0
+                        ? mail.unread_enclosure_text("the message was not sent")
+                        : failed);
     }
   }
   // DATA opens the file again and removes it once the text has gone out:
   // no other descriptor may keep its pages then.
-  temp.Close();
+  close(fd);
+}
+
+void ParlecSMTP::prepare(const entry_ref& ref)
+{
+  TakePrepared(nullptr);
+  auto text = std::make_unique<DataText>();
+  text->ref = ref;
+  DataText* shared = text.get();
+  try {
+    fPreparer = std::thread([shared] { MakeDataText(shared); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the file is made when its message is sent.
+    return;
+  }
+  fPrepared = std::move(text);
+}
+
+std::unique_ptr<ParlecSMTP::DataText> ParlecSMTP::TakePrepared(const entry_ref* ref)
+{
+  if (fPreparer.joinable())
+    fPreparer.join();
+  std::unique_ptr<DataText> text = std::move(fPrepared);
+  if (text != nullptr && (ref == nullptr || !(text->ref == *ref)))
+    text.reset();
+  return text;
+}
+
+bool ParlecSMTP::SendMessage(entry_ref* ref)
+{
+  current_ref = ref;
+  fCurrent = TakePrepared(ref);
+  if (fCurrent == nullptr) {
+    fCurrent = std::make_unique<DataText>();
+    fCurrent->ref = *ref;
+    MakeDataText(fCurrent.get());
+  }
+  if (fCurrent->error != 0) {
+    SetError(fCurrent->error, fCurrent->error_text.c_str());
+    fCurrent.reset();
+    return false;
+  }
+  fTempPath = fCurrent->path;
 
   bool sent = mail_from() && rcpt_to();
   if (sent) {
-    // DATA reads the text from the open file.
+    // DATA reads the text from the file and removes it.
     sent = data();
     if (sent) {
-      temp.Remove();
+      fCurrent.reset();
       BMessage outgoing(kParlecMailReceived);
       outgoing.AddRef("ref", ref);
       outgoing.AddInt32("affiche", 1);
@@ -541,7 +584,7 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
       return true;
     }
   }
-  temp.Remove();
+  fCurrent.reset();
   ResetAfterFailure();
   return false;
 }
@@ -555,9 +598,11 @@ bool ParlecSMTP::send_later(BList* refs)
 {
   bool all = true;
   for (int32 i = 0; refs != nullptr && i < refs->CountItems(); i++) {
+    fNext = i + 1 < refs->CountItems() ? static_cast<entry_ref*>(refs->ItemAt(i + 1)) : nullptr;
     if (!SendMessage(static_cast<entry_ref*>(refs->ItemAt(i))))
       all = false;
   }
+  fNext = nullptr;
   return all;
 }
 
@@ -791,8 +836,14 @@ bool ParlecSMTP::data()
   // which would otherwise come after the reply. Whatever the server
   // answers, the message's own file in "out" stays as it was, and a message
   // not taken is written again when it is sent again.
-  unlink(PathMapping::ToReal(fTempPath).c_str());
+  if (fCurrent != nullptr)
+    fCurrent->Remove();
+  else
+    unlink(PathMapping::ToReal(fTempPath).c_str());
   close(fd);
+  // The next message's file is written while the server stores this one.
+  if (fNext != nullptr)
+    prepare(*fNext);
   if (!ReadReply(&code, &line, "data() 4"))
     return false;
   if (code != 250) {

@@ -5,13 +5,17 @@
 // (send_later), each through MAIL FROM, RCPT TO and DATA, with RSET after a
 // refused message. A sent message gets status 4 and goes to the filters
 // looper as outgoing mail. The scheduler calls the steps from its worker
-// thread; a stop closes the socket from the scheduler's thread.
+// thread; a stop closes the socket from the scheduler's thread. A message's
+// text for DATA may be written on a thread of the client's own while the
+// connection is opened or while the server stores the message before.
 #ifndef PARLEC_SMTP_H
 #define PARLEC_SMTP_H
 
 #include <stddef.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "CString.h"
 #include "Entry.h"
@@ -41,6 +45,13 @@ public:
   // Sends every message of the list (entry_ref pointers the caller owns);
   // true only when all went.
   bool send_later(BList* refs);
+  // Starts writing the DATA file of `ref` (its wire copy) on the client's
+  // own thread, so that it is made while the connection is opened and
+  // greeted; the send of that message takes it, and a file no send takes is
+  // removed when the next one is started or the client goes. A message
+  // whose file cannot be made whole is refused at its send, before MAIL
+  // FROM, as when its file is made there.
+  void prepare(const entry_ref& ref);
   void quit();
   int32 erreur(char* text, size_t size = 4096);
   SocketIPS* Socket() const { return socket; }
@@ -93,6 +104,14 @@ public:
   int32 timeout = 180;
 
 private:
+  // The DATA file of one message, removed with it.
+  struct DataText;
+  // Writes the file; runs on the worker's thread or the client's own.
+  static void MakeDataText(DataText* text);
+  // The prepared file once it is written, when it is that of `ref`; one of
+  // another message (or any, for a null ref) is removed.
+  std::unique_ptr<DataText> TakePrepared(const entry_ref* ref);
+
   bool SendMessage(entry_ref* ref);
   // Sends a command; on failure error 20.
   bool Send(const char* command, const char* step);
@@ -108,8 +127,16 @@ private:
   bool ResetAfterFailure();
 
   // The file the message's text is written to for DATA (a private file,
-  // removed after the message).
+  // removed after the message), in the name space, and its record.
   std::string fTempPath;
+  std::unique_ptr<DataText> fCurrent;
+  // The file being written ahead, and the thread writing it, which only
+  // that file's record is shared with until it is joined.
+  std::unique_ptr<DataText> fPrepared;
+  std::thread fPreparer;
+  // The message send_later sends after the one in hand: its file is
+  // written while the server stores the one in hand.
+  const entry_ref* fNext = nullptr;
 };
 
 #endif

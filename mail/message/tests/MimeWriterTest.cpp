@@ -3,7 +3,11 @@
 // encoding, dot-stuffing, signatures and the fortune program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -160,6 +164,49 @@ TEST_F(MimeWriterTest, AWireCopyThatIsNotWrittenIsAnsweredAsSuch)
   BFile out(Path("wire.eml").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
   EXPECT_TRUE(mail->creer_MIME(&out, true));
   EXPECT_NE(std::string::npos, Read(Path("wire.eml")).find("\r\n\r\nHi\r\n"));
+}
+
+// A wire copy of many buffers is written to its file by a thread of its
+// own while the rest is made. A file that takes only part of it (here cut
+// by the file-size limit, as a full disk would leave it), wherever the cut
+// falls (in the first buffer, a later one, or an enclosure's text written
+// from its own block), is answered as not written whole; one not cut is
+// answered whole.
+TEST_F(MimeWriterTest, ALargeWireCopyCutShortAnywhereIsAnsweredAsSuch)
+{
+  std::string text;
+  while (text.size() < 1000000)
+    text += "line " + std::to_string(text.size()) + "\n";
+  const std::string enclosure = Write("big.bin", std::string(2 << 20, 'Z'));
+  const struct {
+    bool enclosed;
+    rlim_t limit;
+    off_t whole_size;
+  } cases[] = {
+      {false, 100000, 0},       {false, 600000, 0},         {false, RLIM_INFINITY, 1000000},
+      {true, 2500000, 0},       {true, RLIM_INFINITY, 3700000},
+  };
+  for (const auto& c : cases) {
+    auto mail = Composed(text.c_str());
+    Local(mail.get());
+    if (c.enclosed)
+      mail->set_enclosures(enclosure.c_str(), false);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      BFile out(Path("cut.eml").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+      struct rlimit bound = {c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &bound);
+      const bool whole = mail->creer_MIME(&out, true);
+      off_t size = 0;
+      out.GetSize(&size);
+      _exit(whole == (c.limit == RLIM_INFINITY) && (!whole || size > c.whole_size) ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.enclosed << " " << c.limit;
+  }
 }
 
 TEST_F(MimeWriterTest, AnHtmlPartIsSentAsItIsWritten)

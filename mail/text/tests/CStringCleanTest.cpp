@@ -2,6 +2,9 @@
 // quoting, wrapping and enriched text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "CString.h"
@@ -241,6 +244,70 @@ TEST(CStringCleanTest, WrappingOnlyBreaksLines)
   String line("x");
   EXPECT_TRUE(line.coupe_ligne(72, 'iso1'));
   EXPECT_STREQ("x\n", line.Text());
+}
+
+// The lines that fit are passed over many bytes at a time: a line one
+// column too long, or one that holds a high byte, is found wherever it
+// falls in or across those blocks, and only it is cut.
+// The CRs are dropped a block of bytes at a time: a CR alone, a CR LF and
+// two CRs in a row go wherever they fall in or across a block and in the
+// tail after the last whole one, and nothing else moves out of order.
+TEST(CStringCleanTest, EveryCrGoesWhereverItFalls)
+{
+  for (size_t length : {1u, 63u, 64u, 65u, 127u, 128u, 130u, 200u}) {
+    std::string text;
+    for (size_t i = 0; i < length; i++)
+      text += (char)('a' + i % 26);
+    for (size_t at = 0; at < length; at++) {
+      for (const char* odd : {"\r", "\r\n", "\r\r"}) {
+        std::string marked = text;
+        marked.replace(at, std::min(strlen(odd), length - at), odd, std::min(strlen(odd), length - at));
+        // A second CR further on, in the same block or the next.
+        if (at + 40 < length)
+          marked[at + 40] = '\r';
+        std::string expected;
+        std::remove_copy(marked.begin(), marked.end(), std::back_inserter(expected), '\r');
+        String s(marked.c_str());
+        s.nettoyage_crlf();
+        EXPECT_EQ(expected, std::string(s.Text(), s.Length())) << length << " " << at << " " << odd;
+      }
+    }
+  }
+}
+
+TEST(CStringCleanTest, WrappingFindsTheLineThatDoesNotFitWhereverItStarts)
+{
+  const int32 width = 72;
+  const std::string full(width, 'b');
+  const std::string shorter(width - 1, 'b');
+  struct {
+    const char* name;
+    std::string line;
+    std::string wrapped;
+  } cases[] = {
+      {"fits", full + "\n", full + "\n"},
+      {"long", full + "b\n", full + "\nb\n"},
+      // As many columns as the width in one byte more fit; one more do not.
+      {"wide", shorter + "\xC3\xA9\n", shorter + "\xC3\xA9\n"},
+      {"wide long", full + "\xC3\xA9\n", full + "\n\xC3\xA9\n"},
+      {"last", full + "b", full + "\nb"},
+  };
+  for (const auto& c : cases) {
+    const bool last = std::string(c.name) == "last";
+    for (size_t shift = 0; shift < 140; shift++) {
+      // Lines that fit, then the case's line at `shift`, then more that fit.
+      std::string before;
+      while (before.size() < shift) {
+        size_t room = shift - before.size() - 1;
+        before += std::string(room < 70 ? room : before.size() % 70, 'a') + "\n";
+      }
+      const std::string after = last ? "" : "tail\n" + std::string(60, 'c') + "\n" + full + "\n";
+      String text((before + c.line + after).c_str());
+      coupe_ligne_TextView(&text, width, false, 'utf8');
+      EXPECT_EQ(before + c.wrapped + after, std::string(text.Text(), text.Length()))
+          << c.name << " at " << shift;
+    }
+  }
 }
 
 TEST(CStringCleanTest, EnrichedText)

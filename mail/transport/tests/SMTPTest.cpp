@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -281,10 +282,11 @@ namespace {
 // Plays an SMTP server whose greeting and replies come from the test;
 // commands without a reply of their own get "250 OK". `data`, when given,
 // receives the lines of the message's text up to the end marker, each with
-// its CR LF, as they came.
+// its CR LF, as they came. `at_end`, when given, runs at each end marker;
+// false drops the connection there, before the message's reply.
 void PlaySmtp(ScriptedConnection& connection, const std::string& greeting,
               const std::vector<std::pair<std::string, std::string>>& replies,
-              std::string* data = nullptr)
+              std::string* data = nullptr, const std::function<bool()>& at_end = nullptr)
 {
   if (!connection.Send(greeting))
     return;
@@ -294,6 +296,8 @@ void PlaySmtp(ScriptedConnection& connection, const std::string& greeting,
     if (inData) {
       if (line == ".") {
         inData = false;
+        if (at_end && !at_end())
+          return;
         connection.Send("250 Accepted\r\n");
       } else if (data != nullptr) {
         *data += line + "\r\n";
@@ -540,4 +544,82 @@ TEST_F(SMTPTest, AServerKnownToRefuseResetNeverGetsOne)
   std::vector<std::string> lines = server.Received();
   EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "QUIT"));
   EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "RSET"));
+}
+
+// A message's DATA file is written ahead: the first while the connection is
+// opened and greeted, the next while the server stores the one before. Each
+// server here fails only once that file is there. A connection that fails
+// then marks nothing sent, leaves every message waiting and removes the file
+// written ahead; so does a list in which the message written ahead is no
+// longer the one sent.
+TEST_F(SMTPTest, AFileWrittenAheadIsRemovedWhenItsMessageIsNotSent)
+{
+  // Only the file written ahead is there: the one of a message sent before
+  // it was removed once its end marker had gone.
+  auto written_ahead = [] { return WaitForCondition([] { return TempFilesLeft() == 1; }); };
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedConnection&)> play;
+    // The messages sent after the first was written ahead, by their index
+    // among the case's two.
+    std::vector<int> sent_list;
+    bool sent;
+  };
+  const Case cases[] = {
+      // The greeting refused while the first message's file is written.
+      {"greeting",
+       [&](ScriptedConnection& connection) {
+         if (written_ahead())
+           connection.Send("550 go away\r\n");
+       },
+       {0, 1},
+       false},
+      // The connection lost while the server stores the first message, its
+      // reply never given, as the second's file is written.
+      {"stored",
+       [&](ScriptedConnection& connection) {
+         PlaySmtp(connection, "220 hi\r\n", {{"DATA", "354 go\r\n"}}, nullptr, [&] {
+           written_ahead();
+           return false;
+         });
+       },
+       {0, 1},
+       false},
+      // The list taken after the greeting no longer holds the message
+      // written ahead (sent or opened meanwhile): the other goes.
+      {"other",
+       [&](ScriptedConnection& connection) {
+         written_ahead();
+         PlaySmtp(connection, "220 hi\r\n", {{"DATA", "354 go\r\n"}});
+       },
+       {1},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.play);
+    AddAccount(c.name, 0, server.Port())->SMTP_esmtp = 1;
+    std::vector<entry_ref> refs;
+    for (const char* name : {"first", "second"})
+      refs.push_back(Outgoing(std::string(c.name) + "-" + name, c.name, "n@example.net", "x\n"));
+    {
+      ParlecSMTP client(c.name, nullptr);
+      client.charge_parametres();
+      client.prepare(refs[0]);
+      bool sent = client.start_connection() && client.hello(0) && client.reset(true);
+      if (sent) {
+        BList list;
+        for (int index : c.sent_list)
+          list.AddItem(&refs[static_cast<size_t>(index)]);
+        sent = client.send_later(&list);
+      }
+      EXPECT_EQ(c.sent, sent);
+      client.quit();
+    }
+    EXPECT_TRUE(SyncLooper(fFilters));
+    EXPECT_EQ(3, Status(refs[0]));
+    EXPECT_EQ(c.sent ? 4 : 3, Status(refs[1]));
+    EXPECT_EQ(c.sent ? 1u : 0u, fFilters->Received().size());
+    EXPECT_EQ(0, TempFilesLeft());
+  }
 }
