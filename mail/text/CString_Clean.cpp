@@ -27,6 +27,13 @@ std::string Filter(const char* text, uint32 length, Keep keep)
   return out;
 }
 
+// Where the first CR of the text is; its length when it has none.
+uint32 FirstCr(const char* text, uint32 length)
+{
+  const char* first = static_cast<const char*>(memchr(text, '\r', length));
+  return first != nullptr ? (uint32)(first - text) : length;
+}
+
 }  // namespace
 
 // Line ends and filters
@@ -37,10 +44,9 @@ void String::nettoyage_texte()
   // down whole, and a text without a CR is not touched.
   char* t = fText;
   const uint32 n = fLength;
-  const char* first = static_cast<const char*>(memchr(t, '\r', n));
-  if (first == nullptr)
+  uint32 out = FirstCr(t, n);
+  if (out == n)
     return;
-  uint32 out = (uint32)(first - t);
   uint32 start = out;
   while (start < n) {
     const char* cr = static_cast<const char*>(memchr(t + start, '\r', n - start));
@@ -61,13 +67,12 @@ void String::nettoyage_crlf()
 {
   // Drops every CR in place, a block of 64 bytes at a time: a text read
   // back from a message's file has one on each of its lines.
-  char* t = fText;
   const uint32 n = fLength;
-  const char* first = static_cast<const char*>(memchr(t, '\r', n));
-  if (first == nullptr)
+  uint32 i = FirstCr(fText, n);
+  if (i == n)
     return;
-  uint32 out = (uint32)(first - t);
-  uint32 i = out;
+  char* t = fText;
+  uint32 out = i;
   for (; i + 64 <= n; i += 64) {
     uint64 crs = byte_mask64(t + i, '\r');
     uint32 from = i;
