@@ -474,7 +474,7 @@ void ParlecAccountWindow::mise_a_jour() {
 
 void ParlecAccountWindow::init_from_BeOSMail() {
   liste_mail_accounts->init_from_BeOSMail();
-  liste_mail_accounts->sauve_liste();
+  Store(MailPage());
   mise_a_jour();
 }
 

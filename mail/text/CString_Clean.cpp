@@ -3,10 +3,6 @@
 // text/enriched to plain text.
 #include "CString.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -569,15 +565,12 @@ uint32 NextAfterFittingLine(const char* t, uint32 lineStart, uint32 length, int3
 // every line between them fit.
 uint32 FittingAsciiLines(const char* t, uint32 length, int32 width)
 {
-  uint32 lineStart = 0;
-#if defined(__SSE2__)
   const uint32 kBlock = 64;
+  uint32 lineStart = 0;
   if (width < (int32)kBlock)
     return 0;
   for (uint32 i = 0; i + kBlock <= length; i += kBlock) {
-    const __m128i* at = reinterpret_cast<const __m128i*>(t + i);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                                       _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)))) != 0)
+    if (seven_bit_run(t + i, kBlock, false) != kBlock)
       return lineStart;
     const uint64 feeds = byte_mask64(t + i, '\n');
     if (feeds == 0) {
@@ -589,11 +582,6 @@ uint32 FittingAsciiLines(const char* t, uint32 length, int32 width)
       return lineStart;
     lineStart = i + (uint32)(63 - __builtin_clzll(feeds)) + 1;
   }
-#else
-  (void)t;
-  (void)length;
-  (void)width;
-#endif
   return lineStart;
 }
 

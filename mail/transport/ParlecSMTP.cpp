@@ -566,7 +566,6 @@ bool ParlecSMTP::SendMessage(entry_ref* ref)
     fCurrent.reset();
     return false;
   }
-  fTempPath = fCurrent->path;
 
   bool sent = mail_from() && rcpt_to();
   if (sent) {
@@ -614,7 +613,7 @@ bool ParlecSMTP::mail_from()
   get_email(account_name.Text(), &sender);
   int64 size = 0;
   struct stat info;
-  if (stat(PathMapping::ToReal(fTempPath).c_str(), &info) == 0)
+  if (stat(fCurrent->real.c_str(), &info) == 0)
     size = info.st_size;
   char command[4096];
   if (size_extension != 0 && authentication >= 1)
@@ -751,7 +750,7 @@ bool ParlecSMTP::data()
   state = 7;
   // The text's file is opened before DATA: a file that cannot be read
   // would otherwise go out as an empty message and be marked sent.
-  int fd = open(PathMapping::ToReal(fTempPath).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(fCurrent->real.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {
     if (fd >= 0)
@@ -836,10 +835,7 @@ bool ParlecSMTP::data()
   // which would otherwise come after the reply. Whatever the server
   // answers, the message's own file in "out" stays as it was, and a message
   // not taken is written again when it is sent again.
-  if (fCurrent != nullptr)
-    fCurrent->Remove();
-  else
-    unlink(PathMapping::ToReal(fTempPath).c_str());
+  fCurrent->Remove();
   close(fd);
   // The next message's file is written while the server stores this one.
   if (fNext != nullptr)

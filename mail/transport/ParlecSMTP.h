@@ -126,9 +126,8 @@ private:
   String Masked(const char* text) const;
   bool ResetAfterFailure();
 
-  // The file the message's text is written to for DATA (a private file,
-  // removed after the message), in the name space, and its record.
-  std::string fTempPath;
+  // The file the message in hand's text is written to for DATA (a private
+  // file, removed after the message).
   std::unique_ptr<DataText> fCurrent;
   // The file being written ahead, and the thread writing it, which only
   // that file's record is shared with until it is joined.
