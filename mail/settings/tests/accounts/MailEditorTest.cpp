@@ -7,6 +7,7 @@
 
 #include "AccountsTest.h"
 #include "Cursor.h"
+#include "EventInjector.h"
 #include "ParlecAccountEditing.h"
 #include "MailList.h"
 #include "ParlecWidgets.h"
@@ -510,7 +511,8 @@ TEST_F(MailEditorTest, TheFirstAccountBecomesTheDefaultThroughSedm) {
 
 // What a program killed with the accounts window still open leaves on disk:
 // every account made, modified, moved, switched or deleted in the window
-// so far, without the window having been closed.
+// so far, without the window having been closed. The window and its
+// editors are driven by clicks and typed keys.
 TEST_F(MailEditorTest, EveryChangeIsOnDiskWhileTheWindowStaysOpen) {
   auto stored = [] {
     ParlecMailAccountsList file;
@@ -523,43 +525,70 @@ TEST_F(MailEditorTest, EveryChangeIsOnDiskWhileTheWindowStaysOpen) {
     file.MakeEmpty(true);
     return rows;
   };
+  // A click in the middle of a gadget, or at `dx` from its right edge.
+  auto click = [&](BWindow* w, const std::function<QVRect<int32>()>& frameOf, int32 dx = -1) {
+    BPoint where;
+    Locked(w, [&] {
+      w->UpdateIfNeeded();
+      QVRect<int32> frame = frameOf();
+      where = BPoint(dx < 0 ? (frame.left + frame.right) / 2 : frame.right - dx,
+                     (frame.top + frame.bottom) / 2);
+    });
+    EventInjector input(w);
+    input.Click(where);
+    ASSERT_TRUE(input.Sync());
+    ASSERT_TRUE(SyncLooper(w));
+  };
+  auto clickRow = [&](int32 row) {
+    BPoint where;
+    Locked(window, [&] {
+      QVRect<int32> radio = window->liste->Row(row)->radio->Frame();
+      where = BPoint(radio.right + 80, (radio.top + radio.bottom) / 2);
+    });
+    EventInjector input(window);
+    input.Click(where);
+    ASSERT_TRUE(input.Sync());
+    ASSERT_TRUE(SyncLooper(window));
+  };
   ShowWindow();
   for (const char* name : {"First", "Second"}) {
-    MailEditor* editor = NewMailEditor();
+    click(window, [&] { return window->add->Frame(); });
+    MailEditor* editor = FindEditor<MailEditor>();
     ASSERT_NE(nullptr, editor);
-    Locked(editor, [&] { editor->account_name->SetText(name); });
-    Ok(editor);
+    click(editor, [&] { return editor->account_name->Frame(); }, 10);
+    EventInjector keys(editor);
+    keys.Type(name);
+    ASSERT_TRUE(keys.Sync());
+    click(editor, [&] { return editor->ok->Frame(); });
     ASSERT_TRUE(EditorsGone());
     ASSERT_TRUE(SyncLooper(window));
   }
   EXPECT_EQ((std::vector<std::string>{"First default", "Second"}), stored());
 
-  MailEditor* editor = EditRecord(liste_mail_accounts->Record(1), 1);
+  clickRow(1);
+  click(window, [&] { return window->modify->Frame(); });
+  MailEditor* editor = FindEditor<MailEditor>();
+  ASSERT_NE(nullptr, editor);
   Locked(editor, [&] { editor->account_name->SetText("Work"); });
-  Ok(editor);
+  click(editor, [&] { return editor->ok->Frame(); });
   ASSERT_TRUE(EditorsGone());
   ASSERT_TRUE(SyncLooper(window));
   EXPECT_EQ((std::vector<std::string>{"First default", "Work"}), stored());
 
-  Locked(window, [&] { window->liste->Select(1, true); });
-  Send(window, 'upam');
+  clickRow(1);
+  click(window, [&] { return window->up->Frame(); });
   EXPECT_EQ((std::vector<std::string>{"Work", "First default"}), stored());
 
-  Locked(window, [&] { window->liste->Row(0)->active->SetValue(false); });
-  BMessage box('sacm');
-  box.AddInt32("index", 0);
-  window->PostMessage(&box);
-  ASSERT_TRUE(SyncLooper(window));
+  click(window, [&] { return window->liste->Row(0)->active->Frame(); });
   EXPECT_EQ((std::vector<std::string>{"Work inactive", "First default"}), stored());
 
-  Locked(window, [&] { window->liste->Row(0)->radio->SetValue(true); });
-  Send(window, 'sedm');
+  click(window, [&] { return window->liste->Row(0)->radio->Frame(); });
   EXPECT_EQ((std::vector<std::string>{"Work default inactive", "First"}), stored());
 
   AlertScript alerts;
-  Locked(window, [&] { window->liste->Select(1, true); });
-  ASSERT_TRUE(SyncLooper(window));
+  clickRow(1);
   alerts.Expect("First ?", 1);
-  Send(window, 'deam');
+  click(window, [&] { return window->remove->Frame(); });
+  ASSERT_TRUE(SyncLooper(window));
   EXPECT_EQ((std::vector<std::string>{"Work default inactive"}), stored());
 }
