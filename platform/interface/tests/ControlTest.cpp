@@ -262,10 +262,12 @@ TEST_F(ControlTest, AFocusedFieldsMarkFollowsItsWindowsActivation) {
                                  keyboard_navigation_color());
   };
   EXPECT_FALSE(marked()) << "marked in an inactive window";
+  // The window comes and goes as the display reports it, as when the
+  // window manager gives the keys to it and takes them to another window.
   for (bool active : {true, false, true}) {
-    ASSERT_TRUE(fWindow->Lock());
-    fWindow->Activate(active);
-    fWindow->Unlock();
+    BMessage activated(B_WINDOW_ACTIVATED);
+    activated.AddBool("active", active);
+    ASSERT_EQ(B_OK, fWindow->PostMessage(&activated));
     EXPECT_EQ(active, marked()) << (active ? "after activation" : "after deactivation");
   }
 }
