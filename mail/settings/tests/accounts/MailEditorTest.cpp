@@ -525,29 +525,37 @@ TEST_F(MailEditorTest, EveryChangeIsOnDiskWhileTheWindowStaysOpen) {
     file.MakeEmpty(true);
     return rows;
   };
-  // A click in the middle of a gadget, or at `dx` from its right edge.
-  auto click = [&](BWindow* w, const std::function<QVRect<int32>()>& frameOf, int32 dx = -1) {
+  // A click at the point `at` answers in the window's coordinates.
+  auto clickAt = [&](BWindow* w, const std::function<BPoint()>& at) {
     BPoint where;
     Locked(w, [&] {
       w->UpdateIfNeeded();
-      QVRect<int32> frame = frameOf();
-      where = BPoint(dx < 0 ? (frame.left + frame.right) / 2 : frame.right - dx,
-                     (frame.top + frame.bottom) / 2);
+      where = at();
     });
     EventInjector input(w);
     input.Click(where);
     ASSERT_TRUE(input.Sync());
     ASSERT_TRUE(SyncLooper(w));
   };
-  auto clickRow = [&](int32 row) {
-    BPoint where;
-    Locked(window, [&] {
-      QVRect<int32> radio = window->liste->Row(row)->radio->Frame();
-      where = BPoint(radio.right + 80, (radio.top + radio.bottom) / 2);
+  // A click in the middle of a gadget, or at `dx` from its right edge.
+  auto click = [&](BWindow* w, const std::function<QVRect<int32>()>& frameOf, int32 dx = -1) {
+    clickAt(w, [&] {
+      QVRect<int32> frame = frameOf();
+      return BPoint(dx < 0 ? (frame.left + frame.right) / 2 : frame.right - dx,
+                    (frame.top + frame.bottom) / 2);
     });
-    EventInjector input(window);
-    input.Click(where);
-    ASSERT_TRUE(input.Sync());
+  };
+  // A click on a row, right of its Default radio.
+  auto clickRow = [&](int32 row) {
+    clickAt(window, [&] {
+      QVRect<int32> radio = window->liste->Row(row)->radio->Frame();
+      return BPoint(radio.right + 80, (radio.top + radio.bottom) / 2);
+    });
+  };
+  // OK of an editor, and the editor gone.
+  auto pressOk = [&](MailEditor* editor) {
+    click(editor, [&] { return editor->ok->Frame(); });
+    ASSERT_TRUE(EditorsGone());
     ASSERT_TRUE(SyncLooper(window));
   };
   ShowWindow();
@@ -559,9 +567,7 @@ TEST_F(MailEditorTest, EveryChangeIsOnDiskWhileTheWindowStaysOpen) {
     EventInjector keys(editor);
     keys.Type(name);
     ASSERT_TRUE(keys.Sync());
-    click(editor, [&] { return editor->ok->Frame(); });
-    ASSERT_TRUE(EditorsGone());
-    ASSERT_TRUE(SyncLooper(window));
+    pressOk(editor);
   }
   EXPECT_EQ((std::vector<std::string>{"First default", "Second"}), stored());
 
@@ -570,9 +576,7 @@ TEST_F(MailEditorTest, EveryChangeIsOnDiskWhileTheWindowStaysOpen) {
   MailEditor* editor = FindEditor<MailEditor>();
   ASSERT_NE(nullptr, editor);
   Locked(editor, [&] { editor->account_name->SetText("Work"); });
-  click(editor, [&] { return editor->ok->Frame(); });
-  ASSERT_TRUE(EditorsGone());
-  ASSERT_TRUE(SyncLooper(window));
+  pressOk(editor);
   EXPECT_EQ((std::vector<std::string>{"First default", "Work"}), stored());
 
   clickRow(1);
